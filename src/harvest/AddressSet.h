@@ -1,0 +1,55 @@
+#pragma once
+
+#include "harvest/AddressOrder.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QByteArrayView>
+
+#include <memory>
+
+namespace sorvane {
+
+// A sorted set of 8-bit addresses in AddressOrder. An insertion equal to an entry already
+// present (AddressOrder::equal) is ignored and the entry already present stays.
+//
+// Built for millions of entries: strings live in an append-only arena, inserts are batched and
+// the order is settled lazily, so reading size() is cheap and at() is O(1) once settled.
+class AddressSet {
+public:
+    explicit AddressSet(const AddressOrder& order);
+    ~AddressSet();
+    AddressSet(const AddressSet&) = delete;
+    AddressSet& operator=(const AddressSet&) = delete;
+    AddressSet(AddressSet&&) noexcept;
+    AddressSet& operator=(AddressSet&&) noexcept;
+
+    // False when an equal entry was already present.
+    bool insert(QByteArrayView address);
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    // The i-th entry in sorted order; valid until the set is next changed.
+    QByteArrayView at(qsizetype i) const;
+    bool contains(QByteArrayView address) const;
+    void clear();
+
+    // Inserts every entry of other (entries already present, regardless of letter case, are
+    // skipped). Cost grows with other's size, not with this set's.
+    void merge(const AddressSet& other);
+    // processremoves: deletes every entry that is byte for byte equal (letter case included)
+    // to an entry of removals.
+    void removeExact(const AddressSet& removals);
+    // The first n entries in order (n clamped to size()).
+    QByteArrayList front(qsizetype n) const;
+    // Removes the first n entries in one batch.
+    void removeFront(qsizetype n);
+
+    QByteArrayList toList() const;
+    const AddressOrder& order() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace sorvane

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+namespace sorvane {
+
+// The lines joined into one text, each followed by CR LF, the last one too.
+QByteArray joinLines(const QByteArrayList& lines);
+
+// Writes the lines, each followed by CR LF, to fileName through QSaveFile, so that a failed
+// write leaves any earlier file of that name whole and no half file behind. Returns an empty
+// string on success, else the message to show: "Cannot create file <full name>" when the file
+// cannot be created, "Stream write error" when writing or committing fails.
+QString writeLines(const QString& fileName, const QByteArrayList& lines);
+QString writeText(const QString& fileName, const QByteArray& text);
+
+} // namespace sorvane
