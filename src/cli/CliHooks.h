@@ -1,0 +1,26 @@
+#pragma once
+
+#include "harvest/ScanRun.h"
+
+#include <cstdio>
+
+namespace sorvane::cli {
+
+// The scan run's display calls for a terminal: each finished file scan list entry and each error
+// that ends the run go to the error stream, one line each. Progress is not shown. Overflow blocks
+// are always saved automatically, so the run never asks for a file name.
+class CliHooks : public ScanRunHooks {
+public:
+    explicit CliHooks(std::FILE* err) : m_err(err) {}
+
+    void entryScanned(int index, const QString& entry) override;
+    void error(const QString& message) override;
+
+private:
+    std::FILE* m_err;
+};
+
+// Writes one line to stream, file names in their original bytes.
+void printLine(std::FILE* stream, const QString& text);
+
+} // namespace sorvane::cli

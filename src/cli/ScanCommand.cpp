@@ -1,0 +1,106 @@
+#include "cli/ScanCommand.h"
+
+#include "cli/CliHooks.h"
+#include "cli/OutputBuffer.h"
+#include "cli/StartList.h"
+#include "harvest/AddressOrder.h"
+#include "harvest/ScanRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+namespace sorvane::cli {
+
+namespace {
+
+void usageError(std::FILE* err, const QString& message)
+{
+    printLine(err, QStringLiteral("sorvane-scan: %1 (see sorvane-scan --help)").arg(message));
+}
+
+ScanSettings settingsFor(const Options& options)
+{
+    ScanSettings settings;
+    settings.numbers = options.numbers;
+    settings.autosave = true;
+    settings.capacityCheck = options.listmax.has_value();
+    if (options.listmax)
+        settings.listmax = QString::number(*options.listmax);
+    settings.saveto = QDir(options.overflowDir.isEmpty() ? QDir::currentPath() : options.overflowDir).absolutePath();
+    return settings;
+}
+
+bool loadStartList(const QString& fileName, AddressSet& master, std::FILE* err)
+{
+    QByteArray text;
+    QString error;
+    if (!StartList::readFile(fileName, &text, &error)) {
+        printLine(err, QStringLiteral("sorvane-scan: ") + error);
+        return false;
+    }
+    const QByteArray prefix = "sorvane-scan: " + QFile::encodeName(fileName) + ':';
+    StartList::addLines(text, master, [&](qsizetype lineNumber, QByteArrayView line) {
+        const QByteArray message =
+            prefix + QByteArray::number(lineNumber) + ": not an address, skipped: " + line.toByteArray() + '\n';
+        std::fwrite(message.constData(), 1, static_cast<size_t>(message.size()), err);
+    });
+    std::fflush(err);
+    return true;
+}
+
+bool printList(const AddressSet& set, std::FILE* out)
+{
+    OutputBuffer buffer(out);
+    const qsizetype count = set.size();
+    for (qsizetype i = 0; i < count; ++i)
+        buffer.writeLine(set.at(i));
+    return buffer.finish();
+}
+
+int exitStatusFor(const ScanOutcome& outcome, bool printed)
+{
+    if (!printed)
+        return ExitOutputFailed;
+    if (!outcome.completed)
+        return ExitOverflowFailed;
+    return outcome.anyAccessDenied ? ExitAccessDenied : ExitOk;
+}
+
+} // namespace
+
+int runScan(const Options& options, std::FILE* out, std::FILE* err)
+{
+    const AddressOrder order{QLocale()};
+    CliHooks hooks(err);
+    ScanRun run(order, settingsFor(options), hooks);
+    if (!options.listFile.isEmpty() && !loadStartList(options.listFile, run.master(), err))
+        return ExitUsage;
+    QStringList fileList = options.fileList;
+    const ScanOutcome outcome = run.run(fileList);
+    const bool printed = printList(run.master(), out);
+    if (!printed)
+        printLine(err, QStringLiteral("sorvane-scan: cannot write the address list to standard output"));
+    return exitStatusFor(outcome, printed);
+}
+
+int runScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
+{
+    const ParseResult parsed = parseArguments(arguments);
+    if (!parsed.ok()) {
+        usageError(err, parsed.error);
+        return ExitUsage;
+    }
+    const Options& options = parsed.options;
+    if (options.action == Options::Action::Help || options.action == Options::Action::Version) {
+        const QString text = options.action == Options::Action::Help ? helpText() : versionText();
+        const QByteArray bytes = text.toUtf8();
+        const bool written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out) ==
+                                 static_cast<size_t>(bytes.size()) &&
+                             std::fflush(out) == 0;
+        return written ? ExitOk : ExitOutputFailed;
+    }
+    return runScan(options, out, err);
+}
+
+} // namespace sorvane::cli
