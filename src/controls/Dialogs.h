@@ -19,13 +19,13 @@ public:
     // Notice box: title "Email Sorvane Pro", no icon, one "OK" button.
     static void notice(QWidget* parent, const QString& text);
     // Input box: title, prompt, one empty field of at most 255 characters, OK and Cancel.
-    // Cancel gives a null string.
+    // Cancel gives a null string; OK on an empty field gives an empty, non-null string.
     static QString input(QWidget* parent, const QString& title, const QString& prompt);
 
     struct FileRequest {
         QString title;
         QString directory;        // initial folder
-        QString filter;           // "text (*.txt)|*.txt" style, as the program states it
+        QString filter;           // "Text files (*.TXT)|*.TXT|" style, as the program states it
         int filterIndex = 1;      // 1-based, the selected filter
         QString defaultExtension; // ".txt": added to a name typed without one (save only)
     };
@@ -35,12 +35,20 @@ public:
     // refused, default extension added. Empty when cancelled.
     static QString saveFile(QWidget* parent, const FileRequest& request);
 
-    // Test seams: the next answers, taken in order. Every call that takes an answer records
-    // what it was asked (title/prompt/question) in asked().
+    // The program's "description|pattern|description|pattern|" filter as Qt name filters,
+    // one "description (patterns)" per pair. "*.*" becomes "*" so that it also matches names
+    // without a dot; ";"-separated patterns become blank-separated.
+    static QStringList nameFilters(const QString& filter);
+
+    // Test seams: the next answers, taken in order, one queue per kind of window. Every call
+    // that takes a queued answer records what it was asked (question, notice text, input
+    // prompt, file dialog title) in asked().
     static void setNextAnswer(Answer answer);
-    static void setNextInput(const QString& text); // a null QString means Cancel
+    static void setNextInput(const QString& text);          // a null QString means Cancel
     static void setNextOpenFiles(const QStringList& files); // empty means Cancel
     static void setNextSaveFile(const QString& file);       // empty means Cancel
+    // Acknowledges the next notice box without showing it.
+    static void setNextNotice();
     static QStringList asked();
     static void clearTestState();
     // True while answers are queued of any kind (tests check it is empty at the end).
