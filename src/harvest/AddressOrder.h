@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QCollator>
 #include <QLocale>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,9 @@ public:
 
     // <0, 0 or >0. Zero exactly when equal() is true.
     int compare(QByteArrayView a, QByteArrayView b) const;
+    // The same order for the list control's QString items: each character up to U+00FF stands for
+    // that byte; other characters go to the collator.
+    int compare(QStringView a, QStringView b) const;
     bool less(QByteArrayView a, QByteArrayView b) const { return compare(a, b) < 0; }
     // Equal after Latin-1 case folding.
     static bool equal(QByteArrayView a, QByteArrayView b);
@@ -41,8 +45,15 @@ public:
 
     const QCollator& collator() const { return m_collator; }
 
+    // Compares two ranked strings by rank, a prefix first. Both must satisfy isRanked().
+    int rankCompare(QByteArrayView a, QByteArrayView b) const;
+    // The collator's answer, ties broken by the case-folded bytes; never uses the rank table.
+    int collatorOrder(QByteArrayView a, QByteArrayView b) const;
+
 private:
     int collatorCompare(QByteArrayView a, QByteArrayView b) const;
+    void buildRankTable();
+    bool rankTableAgrees() const;
 
     QCollator m_collator;
     std::array<std::uint8_t, 256> m_rank{};

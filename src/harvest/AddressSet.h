@@ -36,6 +36,8 @@ public:
     // Inserts every entry of other (entries already present, regardless of letter case, are
     // skipped). Cost grows with other's size, not with this set's.
     void merge(const AddressSet& other);
+    // The same, leaving other empty; when this set is empty it takes over other's storage whole.
+    void merge(AddressSet&& other);
     // processremoves: deletes every entry that is byte for byte equal (letter case included)
     // to an entry of removals.
     void removeExact(const AddressSet& removals);

@@ -34,6 +34,9 @@ public:
     // The token acceptance steps: lower-case A-Z, removedots, discard 7 characters or fewer,
     // checkstring. On acceptance writes the address to *address and returns true.
     static bool accept(QByteArrayView token, QByteArray* address);
+    // The same steps without allocating: writes the accepted address (at most 254 bytes) to out and
+    // returns its length, or 0 when the token is discarded. out must hold kMaxLength bytes.
+    static qsizetype acceptInto(const char* token, qsizetype length, char* out);
 
 private:
     CharSet m_charset = lettersOnly();

@@ -11,11 +11,11 @@ namespace sorvane {
 
 // What a scan run reads of the preferences.
 struct ScanSettings {
-    bool numbers = false;     // the numbers switch
-    bool autosave = true;     // overflow blocks go to numbered files without asking
-    bool capacityCheck = true; // sorvane-scan without --listmax runs without it
+    bool numbers = false;                      // the numbers switch
+    bool autosave = true;                      // overflow blocks go to numbered files without asking
+    bool capacityCheck = true;                 // sorvane-scan without --listmax runs without it
     QString listmax = QStringLiteral("30000"); // converted at every use, as stored
-    QString saveto;           // folder of the numbered overflow files
+    QString saveto;                            // folder of the numbered overflow files
 };
 
 // The display and dialog calls of a scan run. The desktop program supplies the progress window,
@@ -44,9 +44,9 @@ public:
 };
 
 struct ScanOutcome {
-    bool completed = true;       // false when an error ended the run early
+    bool completed = true;        // false when an error ended the run early
     bool anyAccessDenied = false; // some entry got " - Access Denied"
-    QString error;               // the message of the error that ended the run
+    QString error;                // the message of the error that ended the run
 };
 
 // One scan run over the file scan list: the per-file sequence scan, mark, display, merge,

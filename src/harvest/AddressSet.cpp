@@ -1,0 +1,405 @@
+#include "harvest/AddressSet.h"
+
+#include "harvest/AddressArena.h"
+#include "harvest/PodArray.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sorvane {
+
+namespace {
+
+// One entry: a prefix key of the first ten ranks (6 bits each, 0 past the end) and a packed
+// reference: length (16 bits, 0xFFFF when an 8-byte length precedes the bytes), offset in its
+// chunk (26 bits), chunk (20 bits), ranked flag, removed flag.
+struct Entry {
+    std::uint64_t key;
+    std::uint64_t ref;
+};
+
+constexpr int kKeyCharacters = 10;
+constexpr std::uint64_t kLongLength = 0xFFFF;
+constexpr int kOffsetShift = 16;
+constexpr int kChunkShift = 42;
+constexpr std::uint64_t kRankedBit = std::uint64_t{1} << 62;
+constexpr std::uint64_t kRemovedBit = std::uint64_t{1} << 63;
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Lower-cases the ASCII capitals of eight bytes that are all below 0x80.
+std::uint64_t foldAsciiWord(std::uint64_t w)
+{
+    const std::uint64_t atLeastA = w + 0x3F3F3F3F3F3F3F3FULL;
+    const std::uint64_t aboveZ = w + 0x2525252525252525ULL;
+    return w | (((atLeastA ^ aboveZ) & kHighBits) >> 2);
+}
+
+std::uint64_t foldWord(const char* p, std::size_t n)
+{
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    if ((w & kHighBits) == 0)
+        return foldAsciiWord(w);
+    unsigned char bytes[8] = {};
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = AddressOrder::fold(static_cast<unsigned char>(p[i]));
+    std::memcpy(&w, bytes, sizeof w);
+    return w;
+}
+
+// Hash of the case-folded bytes, so that entries equal without regard to case meet.
+std::uint64_t foldedHash(const char* p, std::size_t n)
+{
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = n * kMultiplier;
+    for (; n >= 8; p += 8, n -= 8) {
+        h = (h ^ foldWord(p, 8)) * kMultiplier;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        h = (h ^ foldWord(p, n)) * kMultiplier;
+        h ^= h >> 29;
+    }
+    h *= kMultiplier;
+    return h ^ (h >> 32);
+}
+
+bool foldedEqual(const char* a, const char* b, std::size_t n)
+{
+    if (std::memcmp(a, b, n) == 0)
+        return true;
+    const auto& fold = AddressOrder::foldTable();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (fold[static_cast<unsigned char>(a[i])] != fold[static_cast<unsigned char>(b[i])])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+struct AddressSet::Impl {
+    explicit Impl(const AddressOrder& o) : order(&o) {}
+
+    const AddressOrder* order;
+    AddressArena arena;
+    PodArray<Entry> entries;
+    std::size_t sortedCount = 0; // entries before this index are in order
+    std::size_t removedCount = 0;
+    PodArray<std::uint32_t> table; // entry index + 1, 0 for a free slot; empty when not built
+    std::size_t filledSlots = 0;
+
+    // --- entries ---
+
+    QByteArrayView view(const Entry& e) const
+    {
+        const std::uint64_t length = e.ref & 0xFFFF;
+        const AddressArena::Place place{static_cast<std::uint32_t>((e.ref >> kChunkShift) & 0xFFFFF),
+                                        static_cast<std::uint32_t>((e.ref >> kOffsetShift) & 0x3FFFFFF)};
+        const char* p = arena.at(place);
+        if (length != kLongLength)
+            return QByteArrayView(p, static_cast<qsizetype>(length));
+        std::uint64_t longLength = 0;
+        std::memcpy(&longLength, p, sizeof longLength);
+        return QByteArrayView(p + sizeof longLength, static_cast<qsizetype>(longLength));
+    }
+
+    static bool removed(const Entry& e) { return (e.ref & kRemovedBit) != 0; }
+    static bool ranked(const Entry& e) { return (e.ref & kRankedBit) != 0; }
+
+    // The prefix key and the ranked flag of a string.
+    void describe(QByteArrayView s, std::uint64_t* key, bool* isRanked) const
+    {
+        *isRanked = order->usesRankTable() && order->isRanked(s);
+        std::uint64_t k = 0;
+        if (*isRanked) {
+            for (int i = 0; i < kKeyCharacters; ++i)
+                k = (k << 6) | (i < s.size() ? order->rank(static_cast<unsigned char>(s[i])) : 0u);
+        }
+        *key = k;
+    }
+
+    Entry store(QByteArrayView s, std::uint64_t key, bool isRanked)
+    {
+        const auto size = static_cast<std::uint64_t>(s.size());
+        AddressArena::Place place{};
+        std::uint64_t lengthField = size;
+        if (size < kLongLength) {
+            place = arena.store(s.data(), s.size());
+        } else {
+            QByteArray bytes(sizeof size, Qt::Uninitialized);
+            std::memcpy(bytes.data(), &size, sizeof size);
+            bytes.append(s);
+            place = arena.store(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            lengthField = kLongLength;
+        }
+        const std::uint64_t ref = lengthField | (std::uint64_t{place.offset} << kOffsetShift) |
+                                  (std::uint64_t{place.chunk} << kChunkShift) | (isRanked ? kRankedBit : 0);
+        return Entry{key, ref};
+    }
+
+    bool less(const Entry& a, const Entry& b) const
+    {
+        if (ranked(a) && ranked(b)) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            const QByteArrayView va = view(a);
+            const QByteArrayView vb = view(b);
+            const qsizetype skip = std::min<qsizetype>({kKeyCharacters, va.size(), vb.size()});
+            return order->rankCompare(va.sliced(skip), vb.sliced(skip)) < 0;
+        }
+        return order->compare(view(a), view(b)) < 0;
+    }
+
+    std::size_t size() const { return entries.size() - removedCount; }
+
+    // --- hash index over the case-folded bytes ---
+
+    void dropIndex()
+    {
+        table.release();
+        filledSlots = 0;
+    }
+
+    void buildIndex(std::size_t atLeast)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * atLeast + 2)
+            capacity *= 2;
+        table.release();
+        table.resizeZeroed(capacity);
+        filledSlots = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (removed(entries[i]))
+                continue;
+            const QByteArrayView s = view(entries[i]);
+            std::size_t slot = foldedHash(s.data(), static_cast<std::size_t>(s.size())) & (capacity - 1);
+            while (table[slot] != 0)
+                slot = (slot + 1) & (capacity - 1);
+            table[slot] = static_cast<std::uint32_t>(i + 1);
+            ++filledSlots;
+        }
+    }
+
+    void ensureIndex()
+    {
+        if (table.empty())
+            buildIndex(size());
+    }
+
+    // The slot that holds the entry equal to s without regard to case, or the free slot where it
+    // would go.
+    std::size_t probe(QByteArrayView s, std::uint64_t key, bool isRanked) const
+    {
+        const std::size_t mask = table.size() - 1;
+        std::size_t slot = foldedHash(s.data(), static_cast<std::size_t>(s.size())) & mask;
+        for (;; slot = (slot + 1) & mask) {
+            const std::uint32_t held = table[slot];
+            if (held == 0)
+                return slot;
+            const Entry& e = entries[held - 1];
+            if (ranked(e) != isRanked || e.key != key)
+                continue;
+            const QByteArrayView other = view(e);
+            if (other.size() == s.size() && foldedEqual(other.data(), s.data(), static_cast<std::size_t>(s.size())))
+                return slot;
+        }
+    }
+
+    // The live entry equal to s without regard to case, or nullptr.
+    Entry* find(QByteArrayView s)
+    {
+        if (size() == 0)
+            return nullptr;
+        ensureIndex();
+        std::uint64_t key = 0;
+        bool isRanked = false;
+        describe(s, &key, &isRanked);
+        const std::uint32_t held = table[probe(s, key, isRanked)];
+        if (held == 0 || removed(entries[held - 1]))
+            return nullptr;
+        return &entries[held - 1];
+    }
+
+    bool insert(QByteArrayView s)
+    {
+        ensureIndex();
+        std::uint64_t key = 0;
+        bool isRanked = false;
+        describe(s, &key, &isRanked);
+        const std::size_t slot = probe(s, key, isRanked);
+        const std::uint32_t held = table[slot];
+        if (held != 0 && !removed(entries[held - 1]))
+            return false;
+        if (entries.size() >= 0xFFFFFFFEu)
+            throw std::bad_alloc();
+        entries.push_back(store(s, key, isRanked));
+        table[slot] = static_cast<std::uint32_t>(entries.size());
+        if (held == 0 && ++filledSlots * 2 > table.size())
+            buildIndex(size());
+        return true;
+    }
+
+    // --- order ---
+
+    void compact()
+    {
+        std::size_t keptSorted = 0;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (removed(entries[i]))
+                continue;
+            if (i < sortedCount)
+                ++keptSorted;
+            entries[kept++] = entries[i];
+        }
+        entries.truncate(kept);
+        sortedCount = keptSorted;
+        removedCount = 0;
+        dropIndex();
+    }
+
+    // Sorts the entries added since the last time and merges them into the sorted part.
+    void settle()
+    {
+        if (removedCount > 0)
+            compact();
+        if (sortedCount == entries.size())
+            return;
+        const auto lessEntry = [this](const Entry& a, const Entry& b) { return less(a, b); };
+        std::sort(entries.begin() + sortedCount, entries.end(), lessEntry);
+        if (sortedCount > 0) {
+            PodArray<Entry> added;
+            added.reserve(entries.size() - sortedCount);
+            for (std::size_t i = sortedCount; i < entries.size(); ++i)
+                added.push_back(entries[i]);
+            std::size_t out = entries.size();
+            std::size_t main = sortedCount;
+            std::size_t extra = added.size();
+            while (extra > 0) {
+                if (main > 0 && less(added[extra - 1], entries[main - 1]))
+                    entries[--out] = entries[--main];
+                else
+                    entries[--out] = added[--extra];
+            }
+        }
+        sortedCount = entries.size();
+        dropIndex();
+    }
+
+    void clear()
+    {
+        arena.clear();
+        entries.release();
+        dropIndex();
+        sortedCount = 0;
+        removedCount = 0;
+    }
+};
+
+AddressSet::AddressSet(const AddressOrder& order) : d(std::make_unique<Impl>(order)) {}
+AddressSet::~AddressSet() = default;
+// A moved-from set stays usable: empty, with the same order.
+AddressSet::AddressSet(AddressSet&& other) noexcept : d(std::move(other.d))
+{
+    other.d = std::make_unique<Impl>(*d->order);
+}
+
+AddressSet& AddressSet::operator=(AddressSet&& other) noexcept
+{
+    std::swap(d, other.d);
+    other.clear();
+    return *this;
+}
+
+bool AddressSet::insert(QByteArrayView address)
+{
+    return d->insert(address);
+}
+
+qsizetype AddressSet::size() const
+{
+    return static_cast<qsizetype>(d->size());
+}
+
+QByteArrayView AddressSet::at(qsizetype i) const
+{
+    d->settle();
+    return d->view(d->entries[static_cast<std::size_t>(i)]);
+}
+
+bool AddressSet::contains(QByteArrayView address) const
+{
+    return d->find(address) != nullptr;
+}
+
+void AddressSet::clear()
+{
+    d->clear();
+}
+
+void AddressSet::merge(const AddressSet& other)
+{
+    for (const Entry& e : other.d->entries) {
+        if (!Impl::removed(e))
+            d->insert(other.d->view(e));
+    }
+}
+
+void AddressSet::merge(AddressSet&& other)
+{
+    if (d->entries.empty() && d->order == other.d->order) {
+        std::swap(d, other.d);
+        other.clear();
+        return;
+    }
+    merge(static_cast<const AddressSet&>(other));
+    other.clear();
+}
+
+void AddressSet::removeExact(const AddressSet& removals)
+{
+    for (const Entry& r : removals.d->entries) {
+        if (Impl::removed(r))
+            continue;
+        const QByteArrayView address = removals.d->view(r);
+        Entry* found = d->find(address);
+        if (found && d->view(*found) == address) {
+            found->ref |= kRemovedBit;
+            ++d->removedCount;
+        }
+    }
+}
+
+QByteArrayList AddressSet::front(qsizetype n) const
+{
+    d->settle();
+    const auto count = static_cast<std::size_t>(std::clamp<qsizetype>(n, 0, size()));
+    QByteArrayList list;
+    list.reserve(static_cast<qsizetype>(count));
+    for (std::size_t i = 0; i < count; ++i)
+        list.append(d->view(d->entries[i]).toByteArray());
+    return list;
+}
+
+void AddressSet::removeFront(qsizetype n)
+{
+    d->settle();
+    const auto count = static_cast<std::size_t>(std::clamp<qsizetype>(n, 0, size()));
+    d->entries.eraseFront(count);
+    d->sortedCount = d->entries.size();
+    d->dropIndex();
+}
+
+QByteArrayList AddressSet::toList() const
+{
+    return front(size());
+}
+
+const AddressOrder& AddressSet::order() const
+{
+    return *d->order;
+}
+
+} // namespace sorvane

@@ -1,0 +1,82 @@
+#include "harvest/ScanRun.h"
+
+namespace sorvane {
+
+namespace {
+
+const QString kScanningMessage = QStringLiteral("Scanning File....Please Wait");
+const QString kRebuildingMessage = QStringLiteral("Rebuilding List Indexes....Please Wait");
+
+} // namespace
+
+ScanRun::ScanRun(const AddressOrder& order, const ScanSettings& settings, ScanRunHooks& hooks, FileOpener& opener)
+    : m_order(order), m_settings(settings), m_hooks(hooks), m_opener(opener), m_master(order), m_newAddresses(order),
+      m_removals(order)
+{
+    m_recognizer.numbers = settings.numbers;
+}
+
+ScanOutcome ScanRun::run(QStringList& fileList)
+{
+    for (qsizetype i = fileList.size() - 1; i >= 0; --i) {
+        if (isFinishedEntry(fileList[i]))
+            fileList.removeAt(i);
+    }
+    ScanOutcome outcome;
+    const qsizetype count = fileList.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString suffix = scanandstore(fileList[i]);
+        outcome.anyAccessDenied = outcome.anyAccessDenied || suffix == kAccessDenied;
+        fileList[i] += suffix;
+        m_hooks.entryScanned(static_cast<int>(i), fileList[i]);
+        m_master.merge(std::move(m_newAddresses));
+        const bool withinMaximum = !m_settings.capacityCheck || checklistsize();
+        // This file's entry is already marked done, so its removals are applied even when the
+        // capacity check failed and the run stops here.
+        processremoves();
+        m_newAddresses.clear();
+        m_removals.clear();
+        if (!withinMaximum) {
+            outcome.completed = false;
+            outcome.error = m_error;
+            break;
+        }
+    }
+    m_hooks.updateform(false, 0, 0, kRebuildingMessage);
+    return outcome;
+}
+
+QString ScanRun::scanandstore(const QString& entry)
+{
+    m_recognizer.getnumbers();
+    const bool removeFile = getfiletype(entry);
+    const QString path = getfilenametoscan(entry);
+    const std::unique_ptr<FileSource> source = m_opener.open(path);
+    if (!source)
+        return kAccessDenied;
+    m_hooks.updateform(true, source->size(), 0, kScanningMessage);
+    m_hooks.scanningFile(path);
+    FileScanner scanner(m_recognizer.charset());
+    const auto store = [this, removeFile](QByteArrayView address) {
+        if (removeFile)
+            removeitem(address);
+        else
+            additem(address);
+    };
+    const auto progress = [this](qint64 position) { m_hooks.progress(position); };
+    return scanner.scan(*source, store, progress) ? QString(kScanCompleted) : QString(kAccessDenied);
+}
+
+void ScanRun::processremoves()
+{
+    m_master.removeExact(m_removals);
+}
+
+bool ScanRun::fail(const QString& message)
+{
+    m_error = message;
+    m_hooks.error(message);
+    return false;
+}
+
+} // namespace sorvane
