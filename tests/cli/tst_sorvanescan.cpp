@@ -1,0 +1,380 @@
+// Runs the built sorvane-scan on small fixture files and checks its bytes and exit statuses.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using sorvane::test::readAll;
+using sorvane::test::writeAll;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class SorvaneScanTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void printsSortedLowerCaseListAndEntries();
+    void addAndRemoveFilesRunInArgumentOrder_data();
+    void addAndRemoveFilesRunInArgumentOrder();
+    void numbersSwitch_data();
+    void numbersSwitch();
+    void doubleDashMakesEveryLaterArgumentAFile();
+    void startList();
+    void unreadableStartListIsAnErrorAndPrintsNothing();
+    void overflowFiles_data();
+    void overflowFiles();
+    void overflowFilesGoToCurrentDirectoryByDefault();
+    void existingOverflowFileIsKept();
+    void missingFileGivesAccessDeniedAndStatusOne();
+    void unwritableOverflowDirGivesStatusThreeAndKeepsEveryAddress();
+    void usageErrors_data();
+    void usageErrors();
+    void fileNameHoldingAStatusSuffixIsRefused();
+    void failedStandardOutputIsNotSuccess();
+    void largeListIsPrintedWhole();
+    void helpAndVersion_data();
+    void helpAndVersion();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString file(const QString& name, const QByteArray& bytes) const;
+    Result run(const QStringList& arguments, const QString& workingDirectory = {}) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void SorvaneScanTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+QString SorvaneScanTest::file(const QString& name, const QByteArray& bytes) const
+{
+    const QString fileName = path(name);
+    if (!writeAll(fileName, bytes))
+        qFatal("cannot write the fixture %s", qPrintable(fileName));
+    return fileName;
+}
+
+Result SorvaneScanTest::run(const QStringList& arguments, const QString& workingDirectory) const
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory.isEmpty() ? m_dir->path() : workingDirectory);
+    process.start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+void SorvaneScanTest::printsSortedLowerCaseListAndEntries()
+{
+    const QString input = file(QStringLiteral("in.txt"), "Mail Bob@Example.COM, mailto:alice@example.org.\n"
+                                                         "(carol@test.net) bob@example.com ab@c.io\n");
+    const Result result = run({input});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("alice@example.org\nbob@example.com\ncarol@test.net\n"));
+    QCOMPARE(result.err, QFile::encodeName(input) + " + Plus  - Scan Completed\n");
+}
+
+void SorvaneScanTest::addAndRemoveFilesRunInArgumentOrder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("remove-file below the add-file takes the address out")
+        << QStringList{"a.txt", "--remove", "r.txt"} << QByteArray("keep@example.org\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\nr.txt - Minus - Scan Completed\n");
+    QTest::newRow("remove-file above the add-file leaves it")
+        << QStringList{"--remove", "r.txt", "a.txt"} << QByteArray("drop@example.org\nkeep@example.org\n")
+        << QByteArray("r.txt - Minus - Scan Completed\na.txt + Plus  - Scan Completed\n");
+    QTest::newRow("an add-file after the removal brings it back")
+        << QStringList{"a.txt", "--remove=r.txt", "b.txt"} << QByteArray("drop@example.org\nkeep@example.org\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\nr.txt - Minus - Scan Completed\n"
+                      "b.txt + Plus  - Scan Completed\n");
+    QTest::newRow("the same file twice is scanned twice")
+        << QStringList{"a.txt", "a.txt"} << QByteArray("drop@example.org\nkeep@example.org\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\na.txt + Plus  - Scan Completed\n");
+}
+
+void SorvaneScanTest::addAndRemoveFilesRunInArgumentOrder()
+{
+    QFETCH(QStringList, arguments);
+    file(QStringLiteral("a.txt"), "keep@example.org drop@example.org");
+    file(QStringLiteral("b.txt"), "DROP@example.org");
+    file(QStringLiteral("r.txt"), "drop@example.org");
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QTEST(result.out, "out");
+    QTEST(result.err, "err");
+}
+
+void SorvaneScanTest::numbersSwitch_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("out");
+
+    QTest::newRow("digits end a token") << QStringList{} << QByteArray("cdef@example.com\n");
+    QTest::newRow("--numbers keeps them")
+        << QStringList{"--numbers"} << QByteArray("ab1cdef@example.com\nuser1@example.com\n");
+}
+
+void SorvaneScanTest::numbersSwitch()
+{
+    QFETCH(QStringList, options);
+    const QString input = file(QStringLiteral("in.txt"), "user1@example.com ab1cdef@example.com");
+    const Result result = run(options + QStringList{input});
+    QCOMPARE(result.exitCode, 0);
+    QTEST(result.out, "out");
+}
+
+void SorvaneScanTest::doubleDashMakesEveryLaterArgumentAFile()
+{
+    file(QStringLiteral("--remove"), "first@example.com");
+    file(QStringLiteral("-x.txt"), "second@example.com");
+    const Result result = run({"--", "--remove", "-x.txt"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("first@example.com\nsecond@example.com\n"));
+    QCOMPARE(result.err, QByteArray("--remove + Plus  - Scan Completed\n-x.txt + Plus  - Scan Completed\n"));
+}
+
+void SorvaneScanTest::startList()
+{
+    // CR LF and LF lines; a 7-character entry passes (only scanned addresses need 8); letter case
+    // is kept; entries equal to earlier ones when case is ignored are passed over, also when a
+    // scanned file holds them in small letters.
+    const QString list = file(QStringLiteral("list.txt"), "Zed@Example.com\r\n"
+                                                          "not an address\r\n"
+                                                          "alice@example.org\r\n"
+                                                          "ZED@example.com\r\n"
+                                                          "\r\n"
+                                                          "a@b.cde\n"
+                                                          "Bob@Test.net\n"
+                                                          "abcd@x.y");
+    const QString input = file(QStringLiteral("in.txt"), "zed@example.com bob@test.net new@example.net");
+    const Result result = run({"--list", list, input});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("a@b.cde\nalice@example.org\nBob@Test.net\nnew@example.net\nZed@Example.com\n"));
+    const QByteArray listName = QFile::encodeName(list);
+    QCOMPARE(result.err, "sorvane-scan: " + listName + ":2: not an address, skipped: not an address\n" +
+                             "sorvane-scan: " + listName + ":8: not an address, skipped: abcd@x.y\n" +
+                             QFile::encodeName(input) + " + Plus  - Scan Completed\n");
+}
+
+void SorvaneScanTest::unreadableStartListIsAnErrorAndPrintsNothing()
+{
+    const QString input = file(QStringLiteral("in.txt"), "user@example.com");
+    for (const QString& list : {path(QStringLiteral("missing.txt")), m_dir->path()}) {
+        const Result result = run({"--list", list, input});
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QByteArray());
+        QVERIFY2(result.err.startsWith("sorvane-scan: cannot read the address list"), result.err);
+        QVERIFY(!result.err.contains("Scan Completed"));
+    }
+}
+
+void SorvaneScanTest::overflowFiles_data()
+{
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<QString>("listmax");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QByteArray>("out");
+
+    // The addresses are aaa@example.com, bbb@example.com, ... in list order.
+    QTest::newRow("exactly listmax: no file")
+        << 2 << "2" << QStringList{} << QByteArray("aaa@example.com\nbbb@example.com\n");
+    QTest::newRow("one over") << 3 << "2" << QStringList{"aaa@example.com\r\nbbb@example.com\r\n"}
+                              << QByteArray("ccc@example.com\n");
+    QTest::newRow("two blocks") << 5 << "2"
+                                << QStringList{"aaa@example.com\r\nbbb@example.com\r\n",
+                                               "ccc@example.com\r\nddd@example.com\r\n"}
+                                << QByteArray("eee@example.com\n");
+    QTest::newRow("listmax 1") << 3 << "1" << QStringList{"aaa@example.com\r\n", "bbb@example.com\r\n"}
+                               << QByteArray("ccc@example.com\n");
+}
+
+void SorvaneScanTest::overflowFiles()
+{
+    QFETCH(int, addresses);
+    QFETCH(QString, listmax);
+    QFETCH(QStringList, files);
+    QByteArray text;
+    for (int i = addresses - 1; i >= 0; --i)
+        text += QByteArray(3, static_cast<char>('a' + i)) + "@example.com ";
+    const QString input = file(QStringLiteral("in.txt"), text);
+    const QString overflow = path(QStringLiteral("overflow"));
+    QVERIFY(QDir().mkpath(overflow));
+
+    const Result result = run({"--listmax", listmax, "--overflow-dir", overflow, input});
+    QCOMPARE(result.exitCode, 0);
+    QTEST(result.out, "out");
+    QStringList expectedNames;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString name = QStringLiteral("File%1.txt").arg(i + 1);
+        expectedNames.append(name);
+        QCOMPARE(readAll(overflow + QLatin1Char('/') + name), files.at(i).toLatin1());
+    }
+    QCOMPARE(QDir(overflow).entryList(QDir::Files, QDir::Name), expectedNames);
+}
+
+void SorvaneScanTest::overflowFilesGoToCurrentDirectoryByDefault()
+{
+    const QString input = file(QStringLiteral("in.txt"), "first@example.com second@example.com");
+    const QString work = path(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work));
+    const Result result = run({"--listmax=1", input}, work);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("second@example.com\n"));
+    QCOMPARE(readAll(work + QStringLiteral("/File1.txt")), QByteArray("first@example.com\r\n"));
+}
+
+void SorvaneScanTest::existingOverflowFileIsKept()
+{
+    const QString earlier = file(QStringLiteral("File1.txt"), "earlier@example.com\r\n");
+    const QString input = file(QStringLiteral("in.txt"), "first@example.com second@example.com");
+    const Result result = run({"--listmax", "1", "--overflow-dir", m_dir->path(), input});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("second@example.com\n"));
+    QCOMPARE(readAll(earlier), QByteArray("earlier@example.com\r\n"));
+    QCOMPARE(readAll(path(QStringLiteral("File1 (2).txt"))), QByteArray("first@example.com\r\n"));
+}
+
+void SorvaneScanTest::missingFileGivesAccessDeniedAndStatusOne()
+{
+    const QString missing = path(QStringLiteral("missing.txt"));
+    const QString input = file(QStringLiteral("in.txt"), "user@example.com");
+    const Result result = run({missing, input});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QByteArray("user@example.com\n"));
+    QCOMPARE(result.err, QFile::encodeName(missing) + " + Plus  - Access Denied\n" + QFile::encodeName(input) +
+                             " + Plus  - Scan Completed\n");
+}
+
+void SorvaneScanTest::unwritableOverflowDirGivesStatusThreeAndKeepsEveryAddress()
+{
+    const QString list = file(QStringLiteral("list.txt"), "Typed@Example.com\n");
+    const QString input = file(QStringLiteral("in.txt"), "first@example.com second@example.com");
+    const QString nowhere = path(QStringLiteral("no/such/dir"));
+    const Result result = run({"--list", list, "--listmax", "1", "--overflow-dir", nowhere, input});
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(result.out, QByteArray("first@example.com\nsecond@example.com\nTyped@Example.com\n"));
+    QVERIFY2(result.err.contains("Cannot create file " + QFile::encodeName(nowhere) + "/File1.txt"), result.err);
+    QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+void SorvaneScanTest::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("listmax 0") << QStringList{"--listmax", "0", "in.txt"} << QByteArray("--listmax");
+    QTest::newRow("listmax not a number") << QStringList{"--listmax", "x", "in.txt"} << QByteArray("--listmax");
+    QTest::newRow("listmax negative") << QStringList{"--listmax=-3", "in.txt"} << QByteArray("--listmax");
+    QTest::newRow("listmax fraction") << QStringList{"--listmax", "1.5", "in.txt"} << QByteArray("--listmax");
+    QTest::newRow("listmax twice") << QStringList{"--listmax", "5", "--listmax", "6", "in.txt"}
+                                   << QByteArray("--listmax");
+    QTest::newRow("unknown option") << QStringList{"in.txt", "--frobnicate"} << QByteArray("--frobnicate");
+    QTest::newRow("unknown short option") << QStringList{"-n", "in.txt"} << QByteArray("-n");
+    QTest::newRow("list without argument") << QStringList{"in.txt", "--list"} << QByteArray("--list");
+    QTest::newRow("remove without argument") << QStringList{"in.txt", "--remove"} << QByteArray("--remove");
+    QTest::newRow("listmax without argument") << QStringList{"in.txt", "--listmax"} << QByteArray("--listmax");
+    QTest::newRow("overflow-dir without argument")
+        << QStringList{"in.txt", "--overflow-dir"} << QByteArray("--overflow-dir");
+    QTest::newRow("empty file name") << QStringList{"in.txt", ""} << QByteArray("empty file name");
+}
+
+void SorvaneScanTest::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    file(QStringLiteral("in.txt"), "user@example.com");
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.startsWith("sorvane-scan: "), result.err);
+    QVERIFY2(result.err.contains(message), result.err);
+    QVERIFY2(result.err.endsWith("(see sorvane-scan --help)\n"), result.err);
+    QCOMPARE(result.err.count('\n'), 1);
+}
+
+void SorvaneScanTest::fileNameHoldingAStatusSuffixIsRefused()
+{
+    // Such a name would look like a finished entry and be skipped without being scanned.
+    const QString input = file(QStringLiteral("report - Scan Completed.txt"), "user@example.com");
+    const Result result = run({input});
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QVERIFY2(result.err.contains("cannot scan"), result.err);
+}
+
+void SorvaneScanTest::failedStandardOutputIsNotSuccess()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const QString input = file(QStringLiteral("in.txt"), "user@example.com");
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), {input});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 4);
+    QVERIFY(process.readAllStandardError().contains("cannot write the address list"));
+}
+
+void SorvaneScanTest::largeListIsPrintedWhole()
+{
+    // More than the output buffer holds, so that it is written out in several pieces.
+    QByteArrayList addresses;
+    for (int i = 0; i < 26 * 26 * 26 * 4; ++i) {
+        const char prefix[] = {static_cast<char>('a' + i / (26 * 26 * 4)), static_cast<char>('a' + i / (26 * 4) % 26),
+                               static_cast<char>('a' + i / 4 % 26), static_cast<char>('a' + i % 4)};
+        addresses.append(QByteArray(prefix, 4) + "@some-longer-domain-name.example.com");
+    }
+    QByteArray expected;
+    QByteArray text;
+    for (qsizetype i = 0; i < addresses.size(); ++i) {
+        expected += addresses.at(i) + '\n';
+        text += addresses.at(addresses.size() - 1 - i) + ' ';
+    }
+    const Result result = run({file(QStringLiteral("in.txt"), text)});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.size(), expected.size());
+    QVERIFY(result.out == expected);
+}
+
+void SorvaneScanTest::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("start");
+
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: sorvane-scan [--numbers]");
+    QTest::newRow("-h after a file") << QStringList{"in.txt", "-h"} << QByteArray("Usage: sorvane-scan");
+    QTest::newRow("--version") << QStringList{"--version"}
+                               << QByteArray("sorvane-scan (Email Sorvane Pro) " SORVANE_VERSION "\n");
+}
+
+void SorvaneScanTest::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, start);
+    file(QStringLiteral("in.txt"), "user@example.com");
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.startsWith(start), result.out);
+    QCOMPARE(result.err, QByteArray());
+}
+
+QTEST_GUILESS_MAIN(SorvaneScanTest)
+#include "tst_sorvanescan.moc"
