@@ -90,10 +90,10 @@ for lang in C.UTF-8 en_US.UTF-8; do
         "$env $(printf '%q' "$bin/bench_scan") scan $(printf '%q' "$mixed") 1 >/dev/null" \
         "LC_ALL=C $rgsort $(printf '%q' "$mixed") | cat >/dev/null" speed-up 4
     compare "sorvane-scan, mixed vs rg|sort" \
-        "$env $scan $(printf '%q' "$mixed") >/dev/null" \
+        "$env $scan $(printf '%q' "$mixed") >/dev/null 2>&1" \
         "LC_ALL=C $rgsort $(printf '%q' "$mixed") | LC_ALL=C sort -f -u >/dev/null" speed-up 2
     compare "sorvane-scan, dense vs rg|sort" \
-        "$env $scan $(printf '%q' "$dense") >/dev/null" \
+        "$env $scan $(printf '%q' "$dense") >/dev/null 2>&1" \
         "LC_ALL=C $rgsort $(printf '%q' "$dense") | LC_ALL=C sort -f -u >/dev/null" speed-up 1.5
     awk -v m="$last_mem_kib" -v f="$(stat -c %s "$dense")" \
         'BEGIN { r = m * 1024 / f; printf "  %-36s %.2f x the dense file (%.1f MB / %.1f MB) (target <= 2.5) %s\n",

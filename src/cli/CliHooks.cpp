@@ -4,21 +4,21 @@
 
 namespace sorvane::cli {
 
-void printLine(std::FILE* stream, const QString& text)
+void printLine(std::FILE* stream, const QString& text, const RawFileNames* names)
 {
-    const QByteArray bytes = QFile::encodeName(text) + '\n';
+    const QByteArray bytes = (names ? names->encode(text) : QFile::encodeName(text)) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
 
 void CliHooks::entryScanned(int, const QString& entry)
 {
-    printLine(m_err, entry);
+    printLine(m_err, entry, m_names);
 }
 
 void CliHooks::error(const QString& message)
 {
-    printLine(m_err, message);
+    printLine(m_err, message, m_names);
 }
 
 } // namespace sorvane::cli

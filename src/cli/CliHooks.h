@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/RawFileNames.h"
 #include "harvest/ScanRun.h"
 
 #include <cstdio>
@@ -11,16 +12,17 @@ namespace sorvane::cli {
 // are always saved automatically, so the run never asks for a file name.
 class CliHooks : public ScanRunHooks {
 public:
-    explicit CliHooks(std::FILE* err) : m_err(err) {}
+    CliHooks(std::FILE* err, const RawFileNames* names) : m_err(err), m_names(names) {}
 
     void entryScanned(int index, const QString& entry) override;
     void error(const QString& message) override;
 
 private:
     std::FILE* m_err;
+    const RawFileNames* m_names;
 };
 
-// Writes one line to stream, file names in their original bytes.
-void printLine(std::FILE* stream, const QString& text);
+// Writes one line to stream, file names in their original bytes (names may be null).
+void printLine(std::FILE* stream, const QString& text, const RawFileNames* names = nullptr);
 
 } // namespace sorvane::cli

@@ -14,9 +14,9 @@ namespace sorvane::cli {
 
 namespace {
 
-void usageError(std::FILE* err, const QString& message)
+void usageError(std::FILE* err, const QString& message, const RawFileNames* names)
 {
-    printLine(err, QStringLiteral("sorvane-scan: %1 (see sorvane-scan --help)").arg(message));
+    printLine(err, QStringLiteral("sorvane-scan: %1 (see sorvane-scan --help)").arg(message), names);
 }
 
 ScanSettings settingsFor(const Options& options)
@@ -31,15 +31,15 @@ ScanSettings settingsFor(const Options& options)
     return settings;
 }
 
-bool loadStartList(const QString& fileName, AddressSet& master, std::FILE* err)
+bool loadStartList(const QString& fileName, AddressSet& master, std::FILE* err, const RawFileNames* names)
 {
     QByteArray text;
     QString error;
     if (!StartList::readFile(fileName, &text, &error)) {
-        printLine(err, QStringLiteral("sorvane-scan: ") + error);
+        printLine(err, QStringLiteral("sorvane-scan: ") + error, names);
         return false;
     }
-    const QByteArray prefix = "sorvane-scan: " + QFile::encodeName(fileName) + ':';
+    const QByteArray prefix = "sorvane-scan: " + (names ? names->encode(fileName) : QFile::encodeName(fileName)) + ':';
     StartList::addLines(text, master, [&](qsizetype lineNumber, QByteArrayView line) {
         const QByteArray message =
             prefix + QByteArray::number(lineNumber) + ": not an address, skipped: " + line.toByteArray() + '\n';
@@ -69,12 +69,12 @@ int exitStatusFor(const ScanOutcome& outcome, bool printed)
 
 } // namespace
 
-int runScan(const Options& options, std::FILE* out, std::FILE* err)
+int runScan(const Options& options, std::FILE* out, std::FILE* err, const RawFileNames* names)
 {
     const AddressOrder order{QLocale()};
-    CliHooks hooks(err);
+    CliHooks hooks(err, names);
     ScanRun run(order, settingsFor(options), hooks);
-    if (!options.listFile.isEmpty() && !loadStartList(options.listFile, run.master(), err))
+    if (!options.listFile.isEmpty() && !loadStartList(options.listFile, run.master(), err, names))
         return ExitUsage;
     QStringList fileList = options.fileList;
     const ScanOutcome outcome = run.run(fileList);
@@ -84,11 +84,11 @@ int runScan(const Options& options, std::FILE* out, std::FILE* err)
     return exitStatusFor(outcome, printed);
 }
 
-int runScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
+int runScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err, const RawFileNames* names)
 {
     const ParseResult parsed = parseArguments(arguments);
     if (!parsed.ok()) {
-        usageError(err, parsed.error);
+        usageError(err, parsed.error, names);
         return ExitUsage;
     }
     const Options& options = parsed.options;
@@ -100,7 +100,7 @@ int runScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err)
                              std::fflush(out) == 0;
         return written ? ExitOk : ExitOutputFailed;
     }
-    return runScan(options, out, err);
+    return runScan(options, out, err, names);
 }
 
 } // namespace sorvane::cli

@@ -2,9 +2,14 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 using sorvane::test::readAll;
 using sorvane::test::writeAll;
@@ -16,6 +21,29 @@ struct Result {
     QByteArray out;
     QByteArray err;
 };
+
+// Files whose names are bytes that QFile cannot spell.
+bool writeRaw(const QByteArray& name, const QByteArray& bytes)
+{
+    std::FILE* file = std::fopen(name.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written =
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file) == static_cast<size_t>(bytes.size());
+    return std::fclose(file) == 0 && written;
+}
+
+QByteArray readRaw(const QByteArray& name)
+{
+    QByteArray bytes;
+    if (std::FILE* file = std::fopen(name.constData(), "rb")) {
+        char buffer[4096];
+        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, static_cast<qsizetype>(count));
+        std::fclose(file);
+    }
+    return bytes;
+}
 
 } // namespace
 
@@ -42,6 +70,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void fileNameHoldingAStatusSuffixIsRefused();
+    void fileNamesThatAreNotUtf8();
     void failedStandardOutputIsNotSuccess();
     void largeListIsPrintedWhole();
     void helpAndVersion_data();
@@ -318,6 +347,35 @@ void SorvaneScanTest::fileNameHoldingAStatusSuffixIsRefused()
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QByteArray());
     QVERIFY2(result.err.contains("cannot scan"), result.err);
+}
+
+void SorvaneScanTest::fileNamesThatAreNotUtf8()
+{
+    // Byte 0xE9 alone (a Latin-1 e acute) is not UTF-8.
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    const QByteArray input = dir + "/caf\xe9.txt";
+    const QByteArray overflow = dir + "/over\xe9";
+    QVERIFY(writeRaw(input, "first@example.com second@example.com"));
+    QVERIFY(writeRaw(dir + "/list\xe9.txt", "Typed@Example.com\nbad\n"));
+    QVERIFY(::mkdir(overflow.constData(), 0700) == 0);
+    const auto removeRawNames = qScopeGuard([&] {
+        for (const QByteArray& name : {input, dir + "/list\xe9.txt", overflow + "/File1.txt"})
+            std::remove(name.constData());
+        std::remove(overflow.constData());
+    });
+
+    QProcess process;
+    const QString script = QStringLiteral("e=$(printf '\\351'); exec \"$0\" --list \"$1/list$e.txt\" --listmax 2 "
+                                          "--overflow-dir \"$1/over$e\" \"$1/caf$e.txt\"");
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", script, QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), m_dir->path()});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("Typed@Example.com\n"));
+    QCOMPARE(process.readAllStandardError(), "sorvane-scan: " + dir +
+                                                 "/list\xe9.txt:2: not an address, skipped: bad\n" + input +
+                                                 " + Plus  - Scan Completed\n");
+    QCOMPARE(readRaw(overflow + "/File1.txt"), QByteArray("first@example.com\r\nsecond@example.com\r\n"));
 }
 
 void SorvaneScanTest::failedStandardOutputIsNotSuccess()
