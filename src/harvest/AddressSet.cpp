@@ -61,8 +61,11 @@ std::uint64_t foldedHash(const char* p, std::size_t n)
         h = (h ^ foldWord(p, n)) * kMultiplier;
         h ^= h >> 29;
     }
-    h *= kMultiplier;
-    return h ^ (h >> 32);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 33);
 }
 
 bool foldedEqual(const char* a, const char* b, std::size_t n)
