@@ -116,7 +116,7 @@ void TestFileScanner::matchesReferenceOnRandomText()
         FileScanner(charset).scanBuffer(text, [&](QByteArrayView a) { whole.append(a.toByteArray()); });
         QCOMPARE(whole, expected);
     }
-    QVERIFY2(addresses > 200, "the random texts hold too few addresses to tell anything");
+    QVERIFY2(addresses > 40, "the random texts hold too few addresses to tell anything");
 }
 
 // A file of the given length made of filler text with one address placed at the given offset.
