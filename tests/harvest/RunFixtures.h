@@ -1,0 +1,54 @@
+#pragma once
+
+// Hooks that write down every call of a scan run, and the answers of the overflow dialog.
+#include "harvest/ScanRun.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace sorvane::test {
+
+class RecordingHooks : public ScanRunHooks {
+public:
+    QStringList calls;
+    QStringList dialogAnswers; // taken from the front by askOverflowFile; empty text = cancel
+    bool recordProgress = false;
+
+    void updateform(bool gaugeShown, qint64 maximum, qint64 position, const QString& message) override
+    {
+        calls << QStringLiteral("updateform %1 %2 %3 %4").arg(int(gaugeShown)).arg(maximum).arg(position).arg(message);
+    }
+    void scanningFile(const QString& path) override { calls << QStringLiteral("scanningFile ") + path; }
+    void progress(qint64 position) override
+    {
+        if (recordProgress)
+            calls << QStringLiteral("progress %1").arg(position);
+    }
+    void entryScanned(int index, const QString& entry) override
+    {
+        calls << QStringLiteral("entryScanned %1 %2").arg(index).arg(entry);
+    }
+    void overflowCountChanged(int count) override { calls << QStringLiteral("count %1").arg(count); }
+    QString askOverflowFile() override
+    {
+        calls << QStringLiteral("ask");
+        return dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();
+    }
+    void overflowDialogClosed(bool confirmed) override { calls << QStringLiteral("closed %1").arg(int(confirmed)); }
+    void error(const QString& message) override { calls << QStringLiteral("error ") + message; }
+
+    QStringList callsStartingWith(const QString& prefix) const
+    {
+        return calls.filter(QRegularExpression('^' + QRegularExpression::escape(prefix)));
+    }
+};
+
+inline QByteArrayList contents(const AddressSet& set)
+{
+    QByteArrayList list;
+    for (qsizetype i = 0; i < set.size(); ++i)
+        list.append(set.at(i).toByteArray());
+    return list;
+}
+
+} // namespace sorvane::test

@@ -1,0 +1,231 @@
+#include "RunFixtures.h"
+#include "ScannerFixtures.h"
+
+#include "TestSupport.h"
+#include "harvest/ScanRun.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sorvane;
+using sorvane::test::contents;
+using sorvane::test::MemoryOpener;
+using sorvane::test::RecordingHooks;
+
+namespace {
+
+// "user000@mail.org" ... in the order of the numbers, with either collation.
+QByteArrayList numbered(int first, int count)
+{
+    QByteArrayList list;
+    for (int i = first; i < first + count; ++i)
+        list.append(QByteArray("user") + QByteArray::number(i).rightJustified(3, '0') + "@mail.org");
+    return list;
+}
+
+QByteArray lines(const QByteArrayList& list)
+{
+    QByteArray text;
+    for (const QByteArray& line : list)
+        text += line + "\r\n";
+    return text;
+}
+
+// One add-file holding the given addresses, scanned into a master set that starts empty.
+struct OverflowFixture {
+    QTemporaryDir dir;
+    AddressOrder order{QLocale::c()};
+    ScanSettings settings;
+    RecordingHooks hooks;
+    MemoryOpener files;
+    std::unique_ptr<ScanRun> run;
+    QStringList list;
+
+    OverflowFixture()
+    {
+        settings.numbers = true;
+        settings.listmax = "100";
+        settings.saveto = dir.path();
+    }
+
+    ScanOutcome scan(const QByteArrayList& addresses, const QStringList& extraEntries = {})
+    {
+        files.add("add", lines(addresses));
+        files.add("later", "late@mail.org");
+        run = std::make_unique<ScanRun>(order, settings, hooks, files);
+        list = QStringList{"add + Plus "} + extraEntries;
+        return run->run(list);
+    }
+    QByteArray file(const QString& name) const { return sorvane::test::readAll(dir.filePath(name)); }
+    QStringList files_() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+};
+
+} // namespace
+
+class TestOverflow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void automaticBlocks_data();
+    void automaticBlocks();
+    void automaticCaptions();
+    void existingFileNotOverwritten();
+    void fileNames_data();
+    void fileNames();
+    void askingMode();
+    void failedWriteKeepsBlock();
+    void listmaxValues_data();
+    void listmaxValues();
+    void listmaxNotANumber();
+};
+
+void TestOverflow::automaticBlocks_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("fileCount");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("exactly the maximum") << 100 << 0 << 100;
+    QTest::newRow("one over") << 101 << 1 << 1;
+    QTest::newRow("twice the maximum") << 200 << 1 << 100;
+    QTest::newRow("two blocks and five") << 205 << 2 << 5;
+}
+
+void TestOverflow::automaticBlocks()
+{
+    QFETCH(int, entries);
+    QFETCH(int, fileCount);
+    QFETCH(int, kept);
+    OverflowFixture f;
+    QVERIFY(f.scan(numbered(0, entries)).completed);
+    QCOMPARE(f.run->overflowCount(), fileCount);
+    QStringList expectedFiles;
+    for (int n = 1; n <= fileCount; ++n) {
+        expectedFiles << QStringLiteral("File%1.txt").arg(n);
+        QCOMPARE(f.file(expectedFiles.last()), lines(numbered((n - 1) * 100, 100)));
+    }
+    QCOMPARE(f.files_(), expectedFiles);
+    QCOMPARE(contents(f.run->master()), numbered(entries - kept, kept));
+}
+
+void TestOverflow::automaticCaptions()
+{
+    OverflowFixture f;
+    f.scan(numbered(0, 205));
+    QCOMPARE(f.hooks.calls.mid(3), (QStringList{"updateform 0 0 0 Saving Excess Entrees to File1.txt", "count 1",
+                                                "updateform 0 0 0 Rebuilding List Indexes....Please Wait",
+                                                "updateform 0 0 0 Saving Excess Entrees to File2.txt", "count 2",
+                                                "updateform 0 0 0 Rebuilding List Indexes....Please Wait",
+                                                "updateform 0 0 0 Rebuilding List Indexes....Please Wait"}));
+}
+
+// Every run numbers from File1.txt again; an earlier run's files stay as they were.
+void TestOverflow::existingFileNotOverwritten()
+{
+    OverflowFixture f;
+    QVERIFY(sorvane::test::writeAll(f.dir.filePath("File1.txt"), "earlier\r\n"));
+    QVERIFY(sorvane::test::writeAll(f.dir.filePath("File1 (2).txt"), "earlier too\r\n"));
+    f.scan(numbered(0, 101));
+    QCOMPARE(f.file("File1.txt"), QByteArray("earlier\r\n"));
+    QCOMPARE(f.file("File1 (2).txt"), QByteArray("earlier too\r\n"));
+    QCOMPARE(f.file("File1 (3).txt"), lines(numbered(0, 100)));
+    QCOMPARE(f.run->overflowCount(), 1);
+}
+
+void TestOverflow::fileNames_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain folder") << "/no/such/folder" << 3 << "/no/such/folder/File3.txt";
+    QTest::newRow("folder ending in a separator") << "/no/such/folder/" << 12 << "/no/such/folder/File12.txt";
+    QTest::newRow("root") << "/" << 1 << "/File1.txt";
+}
+
+void TestOverflow::fileNames()
+{
+    QFETCH(QString, dir);
+    QFETCH(int, number);
+    QFETCH(QString, name);
+    QCOMPARE(ScanRun::overflowFileName(dir, number), name);
+}
+
+// Confirming writes exactly the chosen file; cancelling drops the block; the dialog comes for each.
+void TestOverflow::askingMode()
+{
+    OverflowFixture f;
+    f.settings.autosave = false;
+    const QString chosen = f.dir.filePath("chosen.txt");
+    QVERIFY(sorvane::test::writeAll(chosen, "to be replaced"));
+    f.hooks.dialogAnswers = QStringList{chosen, QString()};
+    QVERIFY(f.scan(numbered(0, 205)).completed);
+    QCOMPARE(f.file("chosen.txt"), lines(numbered(0, 100)));
+    QCOMPARE(f.files_(), QStringList{"chosen.txt"});
+    QCOMPARE(f.run->overflowCount(), 1);
+    QCOMPARE(contents(f.run->master()), numbered(200, 5));
+    QCOMPARE(f.hooks.calls.mid(3),
+             (QStringList{"ask", "closed 1", "count 1", "updateform 0 0 0 Rebuilding List Indexes....Please Wait",
+                          "ask", "closed 0", "updateform 0 0 0 Rebuilding List Indexes....Please Wait",
+                          "updateform 0 0 0 Rebuilding List Indexes....Please Wait"}));
+}
+
+// A block that cannot be written stays in the list, the run stops and later entries stay pending;
+// the file that was being handled keeps its suffix.
+void TestOverflow::failedWriteKeepsBlock()
+{
+    OverflowFixture f;
+    const QString gone = f.dir.filePath("gone");
+    f.settings.saveto = gone;
+    const ScanOutcome outcome = f.scan(numbered(0, 150), {"later + Plus "});
+    QVERIFY(!outcome.completed);
+    const QString message = "Cannot create file " + gone + "/File1.txt";
+    QCOMPARE(outcome.error, message);
+    QCOMPARE(f.run->lastError(), message);
+    QVERIFY(f.hooks.calls.contains("error " + message));
+    QCOMPARE(f.run->overflowCount(), 0);
+    QCOMPARE(contents(f.run->master()), numbered(0, 150));
+    QCOMPARE(f.list, (QStringList{"add + Plus  - Scan Completed", "later + Plus "}));
+}
+
+void TestOverflow::listmaxValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qsizetype>("value");
+    QTest::newRow("default") << "30000" << true << qsizetype(30000);
+    QTest::newRow("smallest offered") << "100" << true << qsizetype(100);
+    QTest::newRow("zero counts as the default") << "0" << true << qsizetype(30000);
+    QTest::newRow("negative counts as the default") << "-5" << true << qsizetype(30000);
+    QTest::newRow("letters") << "abc" << false << qsizetype(0);
+    QTest::newRow("fraction") << "100.5" << false << qsizetype(0);
+    QTest::newRow("empty") << "" << false << qsizetype(0);
+}
+
+void TestOverflow::listmaxValues()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qsizetype, value);
+    qsizetype result = 0;
+    QString error;
+    QCOMPARE(ScanRun::listmaxValue(text, &result, &error), valid);
+    if (valid)
+        QCOMPARE(result, value);
+    else
+        QCOMPARE(error, "'" + text + "' is not a valid integer value");
+}
+
+void TestOverflow::listmaxNotANumber()
+{
+    OverflowFixture f;
+    f.settings.listmax = "abc";
+    const ScanOutcome outcome = f.scan(numbered(0, 150), {"later + Plus "});
+    QVERIFY(!outcome.completed);
+    QCOMPARE(outcome.error, QStringLiteral("'abc' is not a valid integer value"));
+    QCOMPARE(contents(f.run->master()), numbered(0, 150));
+    QCOMPARE(f.list, (QStringList{"add + Plus  - Scan Completed", "later + Plus "}));
+    QVERIFY(f.files_().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestOverflow)
+#include "tst_overflow.moc"
