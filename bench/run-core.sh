@@ -43,37 +43,41 @@ mixed=$data/mixed.txt dense=$data/dense.txt
 cat "$mixed" "$dense" "$data"/many/*.txt "$data"/many-all.txt "$data"/remove-all.txt >/dev/null # warm the page cache
 
 memfile=$(mktemp)
-trap 'rm -f "$memfile"' EXIT
+trap 'rm -f "$memfile" "$memfile.sets"' EXIT
 
-# measure CMD...: runs the shell command, prints "<seconds> <peak KiB>".
+# measure CMD: runs the shell command, prints "<wall seconds> <cpu seconds> <peak KiB>"; the CPU
+# time (user + system, all processes of the command) is the figure least disturbed by other load.
 measure() {
     local start end
     start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$memfile" bash -c "$1" || { echo "$0: failed: $1" >&2; exit 1; }
+    /usr/bin/time -f '%U %S %M' -o "$memfile" bash -c "$1" || { echo "$0: failed: $1" >&2; exit 1; }
     end=$(date +%s%N)
-    echo "$(( (end - start) / 1000 )) $(tail -n 1 "$memfile")" | awk '{ printf "%.4f %d\n", $1 / 1e6, $2 }'
+    tail -n 1 "$memfile" | awk -v w="$(( (end - start) / 1000 ))" '{ printf "%.4f %.2f %d\n", w / 1e6, $1 + $2, $3 }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # compare LABEL OURS THEIRS KIND TARGET: both commands $runs times, taking turns; prints the
-# medians and, for KIND "speed-up", theirs/ours (at least TARGET wanted), for KIND "cost",
-# ours/theirs (at most TARGET wanted).
+# median wall and CPU times and, for KIND "speed-up", theirs/ours (at least TARGET wanted), for
+# KIND "cost", ours/theirs (at most TARGET wanted). The verdict is on wall time.
 compare() {
-    local label=$1 ours=$2 theirs=$3 kind=$4 target=$5 i s m ot=() om=() tt=()
+    local label=$1 ours=$2 theirs=$3 kind=$4 target=$5 i w c m ow=() oc=() om=() tw=() tc=()
     for ((i = 0; i < runs; i++)); do
-        read -r s m < <(measure "$ours"); [ -n "${s:-}" ] || exit 1; ot+=("$s"); om+=("$m")
-        read -r s m < <(measure "$theirs"); [ -n "${s:-}" ] || exit 1; tt+=("$s")
+        read -r w c m < <(measure "$ours"); [ -n "${w:-}" ] || exit 1; ow+=("$w"); oc+=("$c"); om+=("$m")
+        read -r w c m < <(measure "$theirs"); [ -n "${w:-}" ] || exit 1; tw+=("$w"); tc+=("$c")
     done
-    local o t mem
-    o=$(printf '%s\n' "${ot[@]}" | median)
-    t=$(printf '%s\n' "${tt[@]}" | median)
+    local o t oc1 tc1 mem
+    o=$(printf '%s\n' "${ow[@]}" | median)
+    t=$(printf '%s\n' "${tw[@]}" | median)
+    oc1=$(printf '%s\n' "${oc[@]}" | median)
+    tc1=$(printf '%s\n' "${tc[@]}" | median)
     mem=$(printf '%s\n' "${om[@]}" | median)
-    awk -v l="$label" -v o="$o" -v t="$t" -v m="$mem" -v k="$kind" -v g="$target" 'BEGIN {
+    awk -v l="$label" -v o="$o" -v t="$t" -v oc="$oc1" -v tc="$tc1" -v m="$mem" -v k="$kind" -v g="$target" 'BEGIN {
         r = (k == "speed-up") ? t / o : o / t
+        rc = (oc > 0 && tc > 0) ? ((k == "speed-up") ? tc / oc : oc / tc) : 0
         ok = (k == "speed-up") ? r >= g : r <= g
-        printf "  %-36s %8.3f s vs %8.3f s  %-8s %5.2f (target %s %s) %s  peak %7.1f MB\n",
-               l, o, t, k, r, (k == "speed-up") ? ">=" : "<=", g, ok ? "ok" : "MISSED", m / 1024 }'
+        printf "  %-33s wall %7.3f s vs %7.3f s  %-8s %5.2f (target %s %s) %-6s | cpu %6.2f s vs %6.2f s: %5.2f | peak %6.1f MB\n",
+               l, o, t, k, r, (k == "speed-up") ? ">=" : "<=", g, ok ? "ok" : "MISSED", oc, tc, rc, m / 1024 }'
     last_mem_kib=$mem
 }
 
@@ -107,5 +111,8 @@ for lang in C.UTF-8 en_US.UTF-8; do
         "$env $scan $(printf '%q' "$data/many-all.txt") --remove $(printf '%q' "$data/remove-all.txt") >/dev/null 2>&1" \
         "$env $scan $(printf '%q' "$data/many-all.txt") >/dev/null 2>&1" cost 3
     echo "  in-process scan run (bench_scan sets):"
-    $env "$bin/bench_scan" sets "$data" "$runs" | sed 's/^/    /'
+    $env "$bin/bench_scan" sets "$data" "$runs" | sed 's/^/    /' | tee "$memfile.sets"
+    tail -n 1 "$memfile.sets" | tr ' ' '\n' | awk -F= '
+        $1 == "many_ratio" { printf "  %-33s %.2f (target <= 2) %s\n", "in-process, many files / one", $2, $2 <= 2 ? "ok" : "MISSED" }
+        $1 == "remove_ratio" { printf "  %-33s %.2f (target <= 2) %s\n", "in-process, remove / add", $2, $2 <= 2 ? "ok" : "MISSED" }'
 done

@@ -58,6 +58,15 @@ bool printList(const AddressSet& set, std::FILE* out)
     return buffer.finish();
 }
 
+// After a run that an error ended, the entries it did not reach.
+void reportUnscanned(const QStringList& fileList, std::FILE* err, const RawFileNames* names)
+{
+    for (const QString& entry : fileList) {
+        if (!isFinishedEntry(entry))
+            printLine(err, QStringLiteral("sorvane-scan: not scanned: ") + entry, names);
+    }
+}
+
 int exitStatusFor(const ScanOutcome& outcome, bool printed)
 {
     if (!printed)
@@ -78,6 +87,8 @@ int runScan(const Options& options, std::FILE* out, std::FILE* err, const RawFil
         return ExitUsage;
     QStringList fileList = options.fileList;
     const ScanOutcome outcome = run.run(fileList);
+    if (!outcome.completed)
+        reportUnscanned(fileList, err, names);
     const bool printed = printList(run.master(), out);
     if (!printed)
         printLine(err, QStringLiteral("sorvane-scan: cannot write the address list to standard output"));

@@ -296,11 +296,15 @@ void SorvaneScanTest::unwritableOverflowDirGivesStatusThreeAndKeepsEveryAddress(
 {
     const QString list = file(QStringLiteral("list.txt"), "Typed@Example.com\n");
     const QString input = file(QStringLiteral("in.txt"), "first@example.com second@example.com");
+    const QString later = file(QStringLiteral("later.txt"), "third@example.com");
     const QString nowhere = path(QStringLiteral("no/such/dir"));
-    const Result result = run({"--list", list, "--listmax", "1", "--overflow-dir", nowhere, input});
+    const Result result = run({"--list", list, "--listmax", "1", "--overflow-dir", nowhere, input, later});
     QCOMPARE(result.exitCode, 3);
+    // The run stops at the failed write; the files it did not reach are named.
     QCOMPARE(result.out, QByteArray("first@example.com\nsecond@example.com\nTyped@Example.com\n"));
-    QVERIFY2(result.err.contains("Cannot create file " + QFile::encodeName(nowhere) + "/File1.txt"), result.err);
+    QCOMPARE(result.err, QFile::encodeName(input) + " + Plus  - Scan Completed\nCannot create file " +
+                             QFile::encodeName(nowhere) +
+                             "/File1.txt\nsorvane-scan: not scanned: " + QFile::encodeName(later) + " + Plus \n");
     QVERIFY(!QFileInfo::exists(nowhere));
 }
 
