@@ -41,7 +41,7 @@ bool isReadOnlyFile(const QString& fileName)
     const QFileInfo info(fileName);
     if (!info.exists())
         return false;
-    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return !(info.permissions() & writeBits) || !info.isWritable();
 }
 
