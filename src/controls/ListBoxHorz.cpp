@@ -1,0 +1,63 @@
+#include "controls/ListBoxHorz.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+namespace sorvane {
+
+TListBoxHorz::TListBoxHorz(QWidget* parent) : TListBox(parent) {}
+
+int TListBoxHorz::ItemExtent(const QString& text) const
+{
+    return QFontMetrics(font()).horizontalAdvance(text + QLatin1Char('X'));
+}
+
+int TListBoxHorz::ItemExtent(const char* text) const
+{
+    return ItemExtent(QString::fromLatin1(text));
+}
+
+void TListBoxHorz::RecalcScrollWidth()
+{
+    int widest = 0;
+    for (const QString& text : items())
+        widest = std::max(widest, ItemExtent(text));
+    setScrollWidth(widest);
+}
+
+void TListBoxHorz::WidenScrollWidth(const QString& text)
+{
+    const int width = ItemExtent(text);
+    if (width > ScrollWidth())
+        setScrollWidth(width);
+}
+
+void TListBoxHorz::itemsAdded(const QStringList& texts)
+{
+    int widest = ScrollWidth();
+    for (const QString& text : texts)
+        widest = std::max(widest, ItemExtent(text));
+    if (widest > ScrollWidth())
+        setScrollWidth(widest);
+}
+
+void TListBoxHorz::itemReplaced(const QString& text)
+{
+    // A replacement is a deletion followed by an insertion.
+    RecalcScrollWidth();
+    WidenScrollWidth(text);
+}
+
+bool TListBoxHorz::event(QEvent* event)
+{
+    if (event->type() == QEvent::Polish || event->type() == QEvent::WinIdChange)
+        windowCreated();
+    return TListBox::event(event);
+}
+
+void TListBoxHorz::windowCreated()
+{
+    m_about = 0.99;
+}
+
+} // namespace sorvane
