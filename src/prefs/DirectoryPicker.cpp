@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -21,10 +22,13 @@ class DirectoryTree : public QTreeView {
 public:
     using QTreeView::QTreeView;
     std::function<void(const QModelIndex&)> onEnter;
+    std::function<void()> onUserAction;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        if (onUserAction)
+            onUserAction();
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
             if (onEnter)
                 onEnter(currentIndex());
@@ -50,8 +54,20 @@ DirectoryPicker::DirectoryPicker(QWidget* parent)
     for (int column = 1; column < m_model->columnCount(); ++column)
         m_tree->hideColumn(column);
     m_tree->setHeaderHidden(true);
+    m_tree->setSortingEnabled(true);
+    m_tree->sortByColumn(0, Qt::AscendingOrder);
     m_tree->setExpandsOnDoubleClick(false);
     connect(m_tree, &QTreeView::doubleClicked, this, &DirectoryPicker::openIndex);
+
+    // The model fills and sorts the tree in the background, which moves the open directory out of
+    // sight; keep it in view until the user starts looking around.
+    tree->onUserAction = [this] { m_following = false; };
+    m_tree->viewport()->installEventFilter(this);
+    connect(m_tree->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_following = false; });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (m_following)
+            m_tree->scrollTo(m_model->index(m_directory), QAbstractItemView::PositionAtCenter);
+    });
 
     m_openLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_openLabel->setTextFormat(Qt::PlainText);
@@ -69,8 +85,16 @@ bool DirectoryPicker::openDirectory(const QString& path)
     m_directory = QDir::currentPath();
     m_openLabel->setText(QDir::toNativeSeparators(m_directory));
     revealDirectory();
+    m_following = true;
     emit directoryOpened(m_directory);
     return true;
+}
+
+bool DirectoryPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::Wheel)
+        m_following = false;
+    return QWidget::eventFilter(watched, event);
 }
 
 void DirectoryPicker::openIndex(const QModelIndex& index)

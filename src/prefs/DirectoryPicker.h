@@ -27,6 +27,9 @@ public:
 signals:
     void directoryOpened(const QString& path);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void openIndex(const QModelIndex& index);
     void revealDirectory();
@@ -35,6 +38,7 @@ private:
     QTreeView* m_tree;
     QLabel* m_openLabel;
     QString m_directory;
+    bool m_following = false; // keep the open directory in view while the tree fills
 };
 
 // "Cannot open directory %s": a directory that a picker cannot open.

@@ -425,6 +425,8 @@ void TestPreferencesDialog::pickerOpensOnlyWhatIsOpened()
     picker.show();
     QVERIFY(picker.openDirectory(m_startupDir));
     QCOMPARE(picker.directory(), m_startupDir);
+    auto* model = qobject_cast<QFileSystemModel*>(picker.tree()->model());
+    QCOMPARE(model->filePath(picker.tree()->currentIndex()), m_startupDir);
 
     highlight(&picker, in);
     QCOMPARE(picker.directory(), m_startupDir);
@@ -435,7 +437,6 @@ void TestPreferencesDialog::pickerOpensOnlyWhatIsOpened()
     QCOMPARE(QDir::currentPath(), in);
 
     // A double-click on an entry opens it too.
-    auto* model = qobject_cast<QFileSystemModel*>(picker.tree()->model());
     const QModelIndex outIndex = model->index(out);
     picker.tree()->scrollTo(outIndex);
     QTRY_VERIFY(picker.tree()->visualRect(outIndex).isValid());
