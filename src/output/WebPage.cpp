@@ -4,8 +4,19 @@ namespace sorvane {
 
 namespace {
 
+bool needsEscape(QByteArrayView text)
+{
+    for (const char c : text) {
+        if (c == '&' || c == '<' || c == '>' || c == '"')
+            return true;
+    }
+    return false;
+}
+
 QByteArray escapeHtml(QByteArrayView text)
 {
+    if (!needsEscape(text))
+        return text.toByteArray();
     QByteArray out;
     out.reserve(text.size());
     for (const char c : text) {
