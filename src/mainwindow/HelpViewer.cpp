@@ -2,7 +2,7 @@
 
 #include "mainwindow/Icons.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -486,9 +486,38 @@ void HelpViewer::openLink(const QUrl& url)
 
 void HelpViewer::raiseWindow()
 {
+    joinModalDialog();
     show();
     raise();
     activateWindow();
+}
+
+// A modal dialog (Preferences, with its Help button) blocks input to every other window. While one
+// is open the viewer becomes a window of that dialog, which keeps it usable, and goes back to
+// being a window of its own when the dialog is hidden.
+void HelpViewer::joinModalDialog()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this || parentWidget() == modal)
+        return;
+    const QRect where = geometry();
+    setParent(modal, Qt::Window);
+    setGeometry(where);
+    modal->installEventFilter(this);
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        const bool wasVisible = isVisible();
+        const QRect where = geometry();
+        setParent(nullptr, Qt::Window);
+        setGeometry(where);
+        if (wasVisible)
+            show();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace sorvane

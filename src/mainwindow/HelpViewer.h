@@ -97,6 +97,9 @@ public:
     // Fills the Search tab's result list for a query; returns the number of topics found.
     int runSearch(const QString& query);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit HelpViewer(QWidget* parent = nullptr);
     QWidget* buildContentsTab();
@@ -109,6 +112,7 @@ private:
     void jumpInIndex(const QString& text);
     void openLink(const QUrl& url);
     void raiseWindow();
+    void joinModalDialog();
 
     HelpFile file_;
     QString loadedPath_;

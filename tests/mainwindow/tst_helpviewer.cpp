@@ -3,15 +3,19 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 using namespace sorvane;
 
@@ -75,6 +79,7 @@ private slots:
     void indexListsKeywords();
     void topicLinksFollowed();
     void oneWindowReused();
+    void usableFromModalDialog();
     void parseErrors_data();
     void parseErrors();
     void shippedFileIsComplete();
@@ -290,6 +295,37 @@ void TestHelpViewer::oneWindowReused()
         viewers += qobject_cast<HelpViewer*>(widget) != nullptr ? 1 : 0;
     QCOMPARE(viewers, 1);
     QVERIFY(!first->testAttribute(Qt::WA_QuitOnClose));
+}
+
+void TestHelpViewer::usableFromModalDialog()
+{
+    // The Preferences dialog's Help button opens the viewer while that dialog is modal; the viewer
+    // must take input then, and stay open once the dialog has closed.
+    HelpViewer* viewer = HelpViewer::instance();
+    viewer->hide();
+    int tabWhileModal = -1;
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        HelpViewer::showContext(shippedHelp(), 1);
+        HelpViewer* shown = HelpViewer::instance();
+        if (QTest::qWaitForWindowExposed(shown)) {
+            shown->tabs()->setCurrentIndex(0);
+            auto* bar = shown->tabs()->findChild<QTabBar*>();
+            // Through the window system, where input to a blocked window is dropped.
+            const QPoint at = bar->mapTo(shown, bar->tabRect(2).center());
+            QTest::mouseClick(shown->windowHandle(), Qt::LeftButton, {}, at);
+            tabWhileModal = shown->tabs()->currentIndex();
+        }
+        dialog.accept();
+    });
+    QTimer::singleShot(5000, &dialog, &QDialog::reject);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(tabWhileModal, 2);
+
+    QCOMPARE(HelpViewer::instance(), viewer);
+    QVERIFY(viewer->isVisible());
+    QVERIFY(viewer->parentWidget() == nullptr);
+    QCOMPARE(viewer->currentTopicId(), QStringLiteral("preferences"));
 }
 
 void TestHelpViewer::parseErrors_data()
