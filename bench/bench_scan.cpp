@@ -88,6 +88,16 @@ struct Timed {
     bool clean = false;
 };
 
+// Brings the set into its sorted order, as reading the list at the end of a run does (the set
+// sorts lazily), so that every timed run pays for the order it leaves. Returns the size.
+qsizetype settle(const AddressSet& set)
+{
+    const qsizetype size = set.size();
+    if (size > 0)
+        set.at(0);
+    return size;
+}
+
 // One scan run over the entries, starting from a master set filled with start (may be null).
 Timed timeRun(const AddressOrder& order, QStringList fileList, const AddressSet* start)
 {
@@ -97,11 +107,11 @@ Timed timeRun(const AddressOrder& order, QStringList fileList, const AddressSet*
     ScanRun run(order, settings, hooks);
     if (start)
         run.master().merge(*start);
-    run.master().size(); // settle the order before the clock starts
+    run.master().size(); // the merge is done before the clock starts; the set stays as a run leaves it
     QElapsedTimer timer;
     timer.start();
     const ScanOutcome outcome = run.run(fileList);
-    const qsizetype size = run.master().size(); // includes any lazy sorting
+    const qsizetype size = settle(run.master());
     return {seconds(timer), size, outcome.completed && !outcome.anyAccessDenied};
 }
 
@@ -132,7 +142,7 @@ int benchSets(const QString& dir, int repeat)
         QElapsedTimer timer;
         timer.start();
         const ScanOutcome added = builder.run(addList);
-        const qsizetype builtSize = builder.master().size();
+        const qsizetype builtSize = settle(builder.master());
         const double addSeconds = seconds(timer);
         const Timed removeRun = timeRun(order, entries({removeAll}, kRemoveMarker), &builder.master());
 
