@@ -2,6 +2,7 @@
 
 #include "harvest/AddressArena.h"
 #include "harvest/PodArray.h"
+#include "harvest/Recognizer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,12 +148,94 @@ struct AddressSet::Impl {
         if (ranked(a) && ranked(b)) {
             if (a.key != b.key)
                 return a.key < b.key;
-            const QByteArrayView va = view(a);
-            const QByteArrayView vb = view(b);
-            const qsizetype skip = std::min<qsizetype>({kKeyCharacters, va.size(), vb.size()});
-            return order->rankCompare(va.sliced(skip), vb.sliced(skip)) < 0;
+            return tailLess(a, b);
         }
         return order->compare(view(a), view(b)) < 0;
+    }
+
+    // Two ranked entries with equal keys: the rest compared by rank, a prefix first.
+    bool tailLess(const Entry& a, const Entry& b) const
+    {
+        const QByteArrayView va = view(a);
+        const QByteArrayView vb = view(b);
+        const qsizetype n = std::min(va.size(), vb.size());
+        for (qsizetype i = kKeyCharacters; i < n; ++i) {
+            const auto ra = order->rank(static_cast<unsigned char>(va[i]));
+            const auto rb = order->rank(static_cast<unsigned char>(vb[i]));
+            if (ra != rb)
+                return ra < rb;
+        }
+        return va.size() < vb.size();
+    }
+
+    // Ranked entries first sorted by their keys, one character (6 bits) at a time, in place; runs
+    // that share a key, and small buckets, are finished by comparison.
+    void radixSort(Entry* first, Entry* last, int character)
+    {
+        const auto lessEntry = [this](const Entry& a, const Entry& b) { return less(a, b); };
+        if (last - first < 64 || character == kKeyCharacters) {
+            std::sort(first, last, lessEntry);
+            return;
+        }
+        const int shift = (kKeyCharacters - 1 - character) * 6;
+        const auto digit = [shift](const Entry& e) { return static_cast<std::size_t>((e.key >> shift) & 63); };
+        std::size_t count[64] = {};
+        for (Entry* e = first; e != last; ++e)
+            ++count[digit(*e)];
+        std::size_t end[64];
+        std::size_t next[64];
+        std::size_t total = 0;
+        for (std::size_t b = 0; b < 64; ++b) {
+            next[b] = total;
+            total += count[b];
+            end[b] = total;
+        }
+        for (std::size_t b = 0; b < 64; ++b) {
+            while (next[b] < end[b]) {
+                const std::size_t d = digit(first[next[b]]);
+                if (d == b)
+                    ++next[b];
+                else
+                    std::swap(first[next[b]], first[next[d]++]);
+            }
+        }
+        std::size_t start = 0;
+        for (std::size_t b = 0; b < 64; ++b) {
+            if (count[b] > 1)
+                radixSort(first + start, first + end[b], character + 1);
+            start = end[b];
+        }
+    }
+
+    void sortRange(Entry* first, Entry* last)
+    {
+        Entry* unranked = std::partition(first, last, [](const Entry& e) { return ranked(e); });
+        radixSort(first, unranked, 0);
+        if (unranked == last)
+            return;
+        const auto lessEntry = [this](const Entry& a, const Entry& b) { return less(a, b); };
+        std::sort(unranked, last, lessEntry);
+        mergeBack(first, static_cast<std::size_t>(unranked - first), static_cast<std::size_t>(last - first));
+    }
+
+    // Merges the sorted runs [0, middle) and [middle, size) of data, copying only the second.
+    void mergeBack(Entry* data, std::size_t middle, std::size_t size)
+    {
+        if (middle == 0 || middle == size)
+            return;
+        PodArray<Entry> later;
+        later.reserve(size - middle);
+        for (std::size_t i = middle; i < size; ++i)
+            later.push_back(data[i]);
+        std::size_t out = size;
+        std::size_t front = middle;
+        std::size_t back = later.size();
+        while (back > 0) {
+            if (front > 0 && less(later[back - 1], data[front - 1]))
+                data[--out] = data[--front];
+            else
+                data[--out] = later[--back];
+        }
     }
 
     std::size_t size() const { return entries.size() - removedCount; }
@@ -173,15 +256,27 @@ struct AddressSet::Impl {
         table.release();
         table.resizeZeroed(capacity);
         filledSlots = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (removed(entries[i]))
-                continue;
+        // The slots are computed a few entries ahead and fetched early, so that the random
+        // writes into the table overlap instead of waiting one after another.
+        constexpr std::size_t kAhead = 16;
+        std::size_t ahead[kAhead];
+        const std::size_t count = entries.size();
+        const auto slotOf = [&](std::size_t i) {
             const QByteArrayView s = view(entries[i]);
-            std::size_t slot = foldedHash(s.data(), static_cast<std::size_t>(s.size())) & (capacity - 1);
-            while (table[slot] != 0)
-                slot = (slot + 1) & (capacity - 1);
-            table[slot] = static_cast<std::uint32_t>(i + 1);
-            ++filledSlots;
+            const std::size_t slot = foldedHash(s.data(), static_cast<std::size_t>(s.size())) & (capacity - 1);
+            __builtin_prefetch(table.data() + slot, 1);
+            return slot;
+        };
+        for (std::size_t i = 0; i < count + kAhead; ++i) {
+            if (i >= kAhead && !removed(entries[i - kAhead])) {
+                std::size_t slot = ahead[i % kAhead];
+                while (table[slot] != 0)
+                    slot = (slot + 1) & (capacity - 1);
+                table[slot] = static_cast<std::uint32_t>(i - kAhead + 1);
+                ++filledSlots;
+            }
+            if (i < count)
+                ahead[i % kAhead] = slotOf(i);
         }
     }
 
@@ -193,11 +288,10 @@ struct AddressSet::Impl {
 
     // The slot that holds the entry equal to s without regard to case, or the free slot where it
     // would go.
-    std::size_t probe(QByteArrayView s, std::uint64_t key, bool isRanked) const
+    std::size_t probe(QByteArrayView s, std::uint64_t hash, std::uint64_t key, bool isRanked) const
     {
         const std::size_t mask = table.size() - 1;
-        std::size_t slot = foldedHash(s.data(), static_cast<std::size_t>(s.size())) & mask;
-        for (;; slot = (slot + 1) & mask) {
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
             const std::uint32_t held = table[slot];
             if (held == 0)
                 return slot;
@@ -210,6 +304,8 @@ struct AddressSet::Impl {
         }
     }
 
+    static std::uint64_t hashOf(QByteArrayView s) { return foldedHash(s.data(), static_cast<std::size_t>(s.size())); }
+
     // The live entry equal to s without regard to case, or nullptr.
     Entry* find(QByteArrayView s)
     {
@@ -219,7 +315,7 @@ struct AddressSet::Impl {
         std::uint64_t key = 0;
         bool isRanked = false;
         describe(s, &key, &isRanked);
-        const std::uint32_t held = table[probe(s, key, isRanked)];
+        const std::uint32_t held = table[probe(s, hashOf(s), key, isRanked)];
         if (held == 0 || removed(entries[held - 1]))
             return nullptr;
         return &entries[held - 1];
@@ -227,11 +323,17 @@ struct AddressSet::Impl {
 
     bool insert(QByteArrayView s)
     {
+        flush();
         ensureIndex();
         std::uint64_t key = 0;
         bool isRanked = false;
         describe(s, &key, &isRanked);
-        const std::size_t slot = probe(s, key, isRanked);
+        return place(s, hashOf(s), key, isRanked);
+    }
+
+    bool place(QByteArrayView s, std::uint64_t hash, std::uint64_t key, bool isRanked)
+    {
+        const std::size_t slot = probe(s, hash, key, isRanked);
         const std::uint32_t held = table[slot];
         if (held != 0 && !removed(entries[held - 1]))
             return false;
@@ -242,6 +344,51 @@ struct AddressSet::Impl {
         if (held == 0 && ++filledSlots * 2 > table.size())
             buildIndex(size());
         return true;
+    }
+
+    // --- insertions without a result, queued so that their table slots are fetched early ---
+
+    struct Pending {
+        std::uint64_t hash;
+        std::uint64_t key;
+        bool isRanked;
+        std::uint8_t length;
+        char bytes[Recognizer::kMaxLength];
+    };
+    static constexpr std::size_t kQueueDepth = 16;
+    Pending queue[kQueueDepth];
+    std::size_t queueStart = 0;
+    std::size_t queueSize = 0;
+
+    void add(QByteArrayView s)
+    {
+        if (s.size() > Recognizer::kMaxLength) {
+            insert(s);
+            return;
+        }
+        ensureIndex();
+        if (queueSize == kQueueDepth)
+            placeOldest();
+        Pending& p = queue[(queueStart + queueSize++) % kQueueDepth];
+        describe(s, &p.key, &p.isRanked);
+        p.hash = hashOf(s);
+        p.length = static_cast<std::uint8_t>(s.size());
+        std::memcpy(p.bytes, s.data(), static_cast<std::size_t>(s.size()));
+        __builtin_prefetch(table.data() + (p.hash & (table.size() - 1)));
+    }
+
+    void placeOldest()
+    {
+        const Pending& p = queue[queueStart];
+        queueStart = (queueStart + 1) % kQueueDepth;
+        --queueSize;
+        place(QByteArrayView(p.bytes, p.length), p.hash, p.key, p.isRanked);
+    }
+
+    void flush()
+    {
+        while (queueSize > 0)
+            placeOldest();
     }
 
     // --- order ---
@@ -270,29 +417,15 @@ struct AddressSet::Impl {
             compact();
         if (sortedCount == entries.size())
             return;
-        const auto lessEntry = [this](const Entry& a, const Entry& b) { return less(a, b); };
-        std::sort(entries.begin() + sortedCount, entries.end(), lessEntry);
-        if (sortedCount > 0) {
-            PodArray<Entry> added;
-            added.reserve(entries.size() - sortedCount);
-            for (std::size_t i = sortedCount; i < entries.size(); ++i)
-                added.push_back(entries[i]);
-            std::size_t out = entries.size();
-            std::size_t main = sortedCount;
-            std::size_t extra = added.size();
-            while (extra > 0) {
-                if (main > 0 && less(added[extra - 1], entries[main - 1]))
-                    entries[--out] = entries[--main];
-                else
-                    entries[--out] = added[--extra];
-            }
-        }
+        sortRange(entries.begin() + sortedCount, entries.end());
+        mergeBack(entries.data(), sortedCount, entries.size());
         sortedCount = entries.size();
         dropIndex();
     }
 
     void clear()
     {
+        queueSize = 0;
         arena.clear();
         entries.release();
         dropIndex();
@@ -321,19 +454,27 @@ bool AddressSet::insert(QByteArrayView address)
     return d->insert(address);
 }
 
+void AddressSet::add(QByteArrayView address)
+{
+    d->add(address);
+}
+
 qsizetype AddressSet::size() const
 {
+    d->flush();
     return static_cast<qsizetype>(d->size());
 }
 
 QByteArrayView AddressSet::at(qsizetype i) const
 {
+    d->flush();
     d->settle();
     return d->view(d->entries[static_cast<std::size_t>(i)]);
 }
 
 bool AddressSet::contains(QByteArrayView address) const
 {
+    d->flush();
     return d->find(address) != nullptr;
 }
 
@@ -344,6 +485,8 @@ void AddressSet::clear()
 
 void AddressSet::merge(const AddressSet& other)
 {
+    d->flush();
+    other.d->flush();
     for (const Entry& e : other.d->entries) {
         if (!Impl::removed(e))
             d->insert(other.d->view(e));
@@ -352,6 +495,8 @@ void AddressSet::merge(const AddressSet& other)
 
 void AddressSet::merge(AddressSet&& other)
 {
+    d->flush();
+    other.d->flush();
     if (d->entries.empty() && d->order == other.d->order) {
         std::swap(d, other.d);
         other.clear();
@@ -363,6 +508,8 @@ void AddressSet::merge(AddressSet&& other)
 
 void AddressSet::removeExact(const AddressSet& removals)
 {
+    d->flush();
+    removals.d->flush();
     for (const Entry& r : removals.d->entries) {
         if (Impl::removed(r))
             continue;
@@ -377,6 +524,7 @@ void AddressSet::removeExact(const AddressSet& removals)
 
 QByteArrayList AddressSet::front(qsizetype n) const
 {
+    d->flush();
     d->settle();
     const auto count = static_cast<std::size_t>(std::clamp<qsizetype>(n, 0, size()));
     QByteArrayList list;
@@ -388,6 +536,7 @@ QByteArrayList AddressSet::front(qsizetype n) const
 
 void AddressSet::removeFront(qsizetype n)
 {
+    d->flush();
     d->settle();
     const auto count = static_cast<std::size_t>(std::clamp<qsizetype>(n, 0, size()));
     d->entries.eraseFront(count);

@@ -26,6 +26,9 @@ public:
 
     // False when an equal entry was already present.
     bool insert(QByteArrayView address);
+    // The same without telling whether the address was new: insertions are queued briefly so
+    // that long runs of them (a file's addresses) overlap their memory accesses.
+    void add(QByteArrayView address);
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
     // The i-th entry in sorted order; valid until the set is next changed.

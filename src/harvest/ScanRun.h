@@ -63,8 +63,8 @@ public:
 
     // The per-file pieces, public for tests.
     QString scanandstore(const QString& entry);
-    void additem(QByteArrayView address) { m_newAddresses.insert(address); }
-    void removeitem(QByteArrayView address) { m_removals.insert(address); }
+    void additem(QByteArrayView address) { m_newAddresses.add(address); }
+    void removeitem(QByteArrayView address) { m_removals.add(address); }
     // Moves blocks out of the master set until it holds no more than Listmax entries.
     // False when a block could not be written or Listmax is not a whole number.
     bool checklistsize();
