@@ -321,6 +321,19 @@ struct AddressSet::Impl {
         return &entries[held - 1];
     }
 
+    // Marks the live entry that equals s byte for byte as removed.
+    void removeExactly(QByteArrayView s, std::uint64_t hash)
+    {
+        std::uint64_t key = 0;
+        bool isRanked = false;
+        describe(s, &key, &isRanked);
+        const std::uint32_t held = table[probe(s, hash, key, isRanked)];
+        if (held == 0 || removed(entries[held - 1]) || view(entries[held - 1]) != s)
+            return;
+        entries[held - 1].ref |= kRemovedBit;
+        ++removedCount;
+    }
+
     bool insert(QByteArrayView s)
     {
         flush();
@@ -489,8 +502,9 @@ void AddressSet::merge(const AddressSet& other)
     other.d->flush();
     for (const Entry& e : other.d->entries) {
         if (!Impl::removed(e))
-            d->insert(other.d->view(e));
+            d->add(other.d->view(e));
     }
+    d->flush();
 }
 
 void AddressSet::merge(AddressSet&& other)
@@ -510,14 +524,20 @@ void AddressSet::removeExact(const AddressSet& removals)
 {
     d->flush();
     removals.d->flush();
-    for (const Entry& r : removals.d->entries) {
-        if (Impl::removed(r))
-            continue;
-        const QByteArrayView address = removals.d->view(r);
-        Entry* found = d->find(address);
-        if (found && d->view(*found) == address) {
-            found->ref |= kRemovedBit;
-            ++d->removedCount;
+    if (d->size() == 0)
+        return;
+    d->ensureIndex();
+    // Each removal's slot is fetched a few removals ahead of its lookup.
+    constexpr std::size_t kAhead = 16;
+    std::uint64_t hashes[kAhead];
+    const PodArray<Entry>& list = removals.d->entries;
+    const std::size_t mask = d->table.size() - 1;
+    for (std::size_t i = 0; i < list.size() + kAhead; ++i) {
+        if (i >= kAhead && !Impl::removed(list[i - kAhead]))
+            d->removeExactly(removals.d->view(list[i - kAhead]), hashes[i % kAhead]);
+        if (i < list.size()) {
+            hashes[i % kAhead] = Impl::hashOf(removals.d->view(list[i]));
+            __builtin_prefetch(d->table.data() + (hashes[i % kAhead] & mask));
         }
     }
 }
