@@ -76,14 +76,16 @@ bool ScanRun::Savenewlist()
     } else {
         const QString fileName = m_hooks.askOverflowFile();
         const bool confirmed = !fileName.isEmpty();
-        m_hooks.overflowDialogClosed(confirmed);
         if (confirmed) {
             const QString error = writeLines(fileName, m_master.front(maximum));
-            if (!error.isEmpty())
+            if (!error.isEmpty()) {
+                m_hooks.overflowDialogClosed(confirmed);
                 return fail(error);
+            }
             ++m_overflowCount;
             m_hooks.overflowCountChanged(m_overflowCount);
         }
+        m_hooks.overflowDialogClosed(confirmed);
     }
     m_hooks.updateform(false, 0, 0, kRebuildingMessage);
     m_master.removeFront(maximum);

@@ -74,6 +74,8 @@ private slots:
     void fileNames_data();
     void fileNames();
     void askingMode();
+    void askingModeFailedWrite();
+    void listmaxZeroCountsAsDefault();
     void failedWriteKeepsBlock();
     void listmaxValues_data();
     void listmaxValues();
@@ -164,9 +166,34 @@ void TestOverflow::askingMode()
     QCOMPARE(f.run->overflowCount(), 1);
     QCOMPARE(contents(f.run->master()), numbered(200, 5));
     QCOMPARE(f.hooks.calls.mid(3),
-             (QStringList{"ask", "closed 1", "count 1", "updateform 0 0 0 Rebuilding List Indexes....Please Wait",
+             (QStringList{"ask", "count 1", "closed 1", "updateform 0 0 0 Rebuilding List Indexes....Please Wait",
                           "ask", "closed 0", "updateform 0 0 0 Rebuilding List Indexes....Please Wait",
                           "updateform 0 0 0 Rebuilding List Indexes....Please Wait"}));
+}
+
+void TestOverflow::askingModeFailedWrite()
+{
+    OverflowFixture f;
+    f.settings.autosave = false;
+    const QString chosen = f.dir.filePath("gone/chosen.txt");
+    f.hooks.dialogAnswers = QStringList{chosen};
+    const ScanOutcome outcome = f.scan(numbered(0, 120), {"later + Plus "});
+    QVERIFY(!outcome.completed);
+    QCOMPARE(outcome.error, "Cannot create file " + chosen);
+    QCOMPARE(f.hooks.calls.mid(3), (QStringList{"ask", "closed 1", "error Cannot create file " + chosen,
+                                                "updateform 0 0 0 Rebuilding List Indexes....Please Wait"}));
+    QCOMPARE(f.run->overflowCount(), 0);
+    QCOMPARE(contents(f.run->master()), numbered(0, 120));
+    QCOMPARE(f.list, (QStringList{"add + Plus  - Scan Completed", "later + Plus "}));
+}
+
+void TestOverflow::listmaxZeroCountsAsDefault()
+{
+    OverflowFixture f;
+    f.settings.listmax = "0";
+    QVERIFY(f.scan(numbered(0, 150)).completed);
+    QCOMPARE(f.run->master().size(), 150);
+    QVERIFY(f.files_().isEmpty());
 }
 
 // A block that cannot be written stays in the list, the run stops and later entries stay pending;
