@@ -89,7 +89,8 @@ struct AddressSet::Impl {
     const AddressOrder* order;
     AddressArena arena;
     PodArray<Entry> entries;
-    std::size_t sortedCount = 0; // entries before this index are in order
+    std::size_t gap = 0;         // entries before this index were taken from the front
+    std::size_t sortedCount = 0; // entries from gap up to this index are in order
     std::size_t removedCount = 0;
     PodArray<std::uint32_t> table; // entry index + 1, 0 for a free slot; empty when not built
     std::size_t filledSlots = 0;
@@ -238,7 +239,7 @@ struct AddressSet::Impl {
         }
     }
 
-    std::size_t size() const { return entries.size() - removedCount; }
+    std::size_t size() const { return entries.size() - gap - removedCount; }
 
     // --- hash index over the case-folded bytes ---
 
@@ -267,8 +268,8 @@ struct AddressSet::Impl {
             __builtin_prefetch(table.data() + slot, 1);
             return slot;
         };
-        for (std::size_t i = 0; i < count + kAhead; ++i) {
-            if (i >= kAhead && !removed(entries[i - kAhead])) {
+        for (std::size_t i = gap; i < count + kAhead; ++i) {
+            if (i >= gap + kAhead && !removed(entries[i - kAhead])) {
                 std::size_t slot = ahead[i % kAhead];
                 while (table[slot] != 0)
                     slot = (slot + 1) & (capacity - 1);
@@ -410,7 +411,7 @@ struct AddressSet::Impl {
     {
         std::size_t keptSorted = 0;
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (std::size_t i = gap; i < entries.size(); ++i) {
             if (removed(entries[i]))
                 continue;
             if (i < sortedCount)
@@ -418,6 +419,7 @@ struct AddressSet::Impl {
             entries[kept++] = entries[i];
         }
         entries.truncate(kept);
+        gap = 0;
         sortedCount = keptSorted;
         removedCount = 0;
         dropIndex();
@@ -431,7 +433,7 @@ struct AddressSet::Impl {
         if (sortedCount == entries.size())
             return;
         sortRange(entries.begin() + sortedCount, entries.end());
-        mergeBack(entries.data(), sortedCount, entries.size());
+        mergeBack(entries.data() + gap, sortedCount - gap, entries.size() - gap);
         sortedCount = entries.size();
         dropIndex();
     }
@@ -442,6 +444,7 @@ struct AddressSet::Impl {
         arena.clear();
         entries.release();
         dropIndex();
+        gap = 0;
         sortedCount = 0;
         removedCount = 0;
     }
@@ -482,7 +485,7 @@ QByteArrayView AddressSet::at(qsizetype i) const
 {
     d->flush();
     d->settle();
-    return d->view(d->entries[static_cast<std::size_t>(i)]);
+    return d->view(d->entries[d->gap + static_cast<std::size_t>(i)]);
 }
 
 bool AddressSet::contains(QByteArrayView address) const
@@ -500,7 +503,8 @@ void AddressSet::merge(const AddressSet& other)
 {
     d->flush();
     other.d->flush();
-    for (const Entry& e : other.d->entries) {
+    for (std::size_t i = other.d->gap; i < other.d->entries.size(); ++i) {
+        const Entry& e = other.d->entries[i];
         if (!Impl::removed(e))
             d->add(other.d->view(e));
     }
@@ -511,7 +515,7 @@ void AddressSet::merge(AddressSet&& other)
 {
     d->flush();
     other.d->flush();
-    if (d->entries.empty() && d->order == other.d->order) {
+    if (d->size() == 0 && d->order == other.d->order) {
         std::swap(d, other.d);
         other.clear();
         return;
@@ -530,12 +534,13 @@ void AddressSet::removeExact(const AddressSet& removals)
     // Each removal's slot is fetched a few removals ahead of its lookup.
     constexpr std::size_t kAhead = 16;
     std::uint64_t hashes[kAhead];
-    const PodArray<Entry>& list = removals.d->entries;
+    const Entry* list = removals.d->entries.data() + removals.d->gap;
+    const std::size_t count = removals.d->entries.size() - removals.d->gap;
     const std::size_t mask = d->table.size() - 1;
-    for (std::size_t i = 0; i < list.size() + kAhead; ++i) {
+    for (std::size_t i = 0; i < count + kAhead; ++i) {
         if (i >= kAhead && !Impl::removed(list[i - kAhead]))
             d->removeExactly(removals.d->view(list[i - kAhead]), hashes[i % kAhead]);
-        if (i < list.size()) {
+        if (i < count) {
             hashes[i % kAhead] = Impl::hashOf(removals.d->view(list[i]));
             __builtin_prefetch(d->table.data() + (hashes[i % kAhead] & mask));
         }
@@ -550,7 +555,7 @@ QByteArrayList AddressSet::front(qsizetype n) const
     QByteArrayList list;
     list.reserve(static_cast<qsizetype>(count));
     for (std::size_t i = 0; i < count; ++i)
-        list.append(d->view(d->entries[i]).toByteArray());
+        list.append(d->view(d->entries[d->gap + i]).toByteArray());
     return list;
 }
 
@@ -559,8 +564,14 @@ void AddressSet::removeFront(qsizetype n)
     d->flush();
     d->settle();
     const auto count = static_cast<std::size_t>(std::clamp<qsizetype>(n, 0, size()));
-    d->entries.eraseFront(count);
-    d->sortedCount = d->entries.size();
+    // The entries stay in place until they are half the array, so that moving many blocks out of
+    // a long list one after another does not shift the rest each time.
+    d->gap += count;
+    if (d->gap * 2 > d->entries.size()) {
+        d->entries.eraseFront(d->gap);
+        d->sortedCount -= d->gap;
+        d->gap = 0;
+    }
     d->dropIndex();
 }
 

@@ -53,6 +53,11 @@ struct ScanOutcome {
 // capacity check, removals. The caller fills master() with the address list first and rebuilds
 // its list from master() afterwards; on an error the master set still holds every address
 // harvested so far (a block that could not be written is kept).
+//
+// When the capacity check fails (an overflow file that cannot be written, a Listmax that is not a
+// whole number) the run stops after the current file. That file's entry already carries its
+// suffix, so its removals are still applied before stopping; later entries stay pending. The
+// overflow-file count only counts files actually written.
 class ScanRun {
 public:
     ScanRun(const AddressOrder& order, const ScanSettings& settings, ScanRunHooks& hooks,
