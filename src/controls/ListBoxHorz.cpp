@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include <utility>
+
 namespace sorvane {
 
 TListBoxHorz::TListBoxHorz(QWidget* parent) : TListBox(parent) {}
@@ -17,8 +19,33 @@ int TListBoxHorz::ItemExtent(const char* text) const
     return ItemExtent(QString::fromLatin1(text));
 }
 
+int TListBoxHorz::ScrollWidth() const
+{
+    measurePending();
+    return horizontalExtent();
+}
+
+void TListBoxHorz::setScrollWidth(int pixels)
+{
+    measurePending();
+    setHorizontalExtent(pixels);
+}
+
+void TListBoxHorz::measurePending() const
+{
+    if (m_unmeasured.isEmpty())
+        return;
+    const QStringList texts = std::exchange(m_unmeasured, {});
+    int widest = horizontalExtent();
+    for (const QString& text : texts)
+        widest = std::max(widest, ItemExtent(text));
+    if (widest > horizontalExtent())
+        const_cast<TListBoxHorz*>(this)->setHorizontalExtent(widest);
+}
+
 void TListBoxHorz::RecalcScrollWidth()
 {
+    m_unmeasured.clear();
     int widest = 0;
     for (const QString& text : items())
         widest = std::max(widest, ItemExtent(text));
@@ -34,11 +61,15 @@ void TListBoxHorz::WidenScrollWidth(const QString& text)
 
 void TListBoxHorz::itemsAdded(const QStringList& texts)
 {
-    int widest = ScrollWidth();
-    for (const QString& text : texts)
-        widest = std::max(widest, ItemExtent(text));
-    if (widest > ScrollWidth())
-        setScrollWidth(widest);
+    m_unmeasured.append(texts);
+    if (columns() == 0)
+        measurePending();
+}
+
+void TListBoxHorz::itemsCleared()
+{
+    m_unmeasured.clear();
+    setHorizontalExtent(0);
 }
 
 void TListBoxHorz::itemReplaced(const QString& text)

@@ -16,8 +16,8 @@ public:
 
     // The list's horizontal extent in pixels. A written value holds until the next item
     // change or font change replaces it.
-    int ScrollWidth() const { return horizontalExtent(); }
-    void setScrollWidth(int pixels) { setHorizontalExtent(pixels); }
+    int ScrollWidth() const;
+    void setScrollWidth(int pixels);
 
     // A version tag: 0.99 again whenever the control's window is created.
     double About() const { return m_about; }
@@ -33,15 +33,21 @@ public:
 protected:
     void itemsAdded(const QStringList& texts) override;
     void itemDeleted() override { RecalcScrollWidth(); }
-    void itemsCleared() override { setScrollWidth(0); }
+    void itemsCleared() override;
     void itemReplaced(const QString& text) override;
     void fontChanged() override { RecalcScrollWidth(); }
+    void extentNeeded() override { measurePending(); }
     bool event(QEvent* event) override;
     // Runs when the control's window is created.
     virtual void windowCreated();
 
 private:
+    // Added items are measured when the extent is next read or needed for the layout; a
+    // list shown in columns never needs it, so refilling a long one measures nothing.
+    void measurePending() const;
+
     double m_about = 0.99;
+    mutable QStringList m_unmeasured;
 };
 
 } // namespace sorvane

@@ -48,6 +48,7 @@ int TListBox::insertAt(int row, const QString& text)
     CodeChange change(*this);
     m_selected.insert(m_selected.begin() + row, false);
     m_model->insertItems(row, {text});
+    rowsChanged();
     itemsAdded({text});
     return row;
 }
@@ -77,6 +78,7 @@ void TListBox::addItems(const QStringList& texts)
         const int row = count();
         m_selected.insert(m_selected.end(), size_t(incoming.size()), false);
         m_model->insertItems(row, incoming);
+        rowsChanged();
     } else {
         mergeSorted(incoming);
     }
@@ -112,6 +114,7 @@ void TListBox::replaceAll(QStringList texts, std::vector<bool> selected)
     m_model->resetItems(std::move(texts));
     m_selected.assign(size_t(count()), false);
     m_selCount = 0;
+    rowsChanged();
     if (std::find(selected.begin(), selected.end(), true) != selected.end())
         setSelection(selected);
 }
@@ -126,6 +129,7 @@ void TListBox::removeItem(int index)
     if (m_selected[size_t(index)])
         --m_selCount;
     m_selected.erase(m_selected.begin() + index);
+    rowsChanged();
     itemDeleted();
 }
 
@@ -150,6 +154,7 @@ void TListBox::clear()
     m_model->resetItems({});
     m_selected.clear();
     m_selCount = 0;
+    rowsChanged();
     itemsCleared();
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/ListBoxGuards.h"
 #include "controls/ListBoxModel.h"
+#include "controls/ListBoxSelectionModel.h"
 
 namespace sorvane {
 
@@ -77,28 +78,20 @@ void TListBox::setSelected(int index, bool selected)
 void TListBox::setSelection(const std::vector<bool>& selected)
 {
     CodeChange change(*this);
-    const int rows = count();
-    const int flags = std::min(rows, int(selected.size()));
-    QItemSelection ranges;
-    for (int row = 0; row < flags; ++row) {
-        if (!selected[size_t(row)])
+    std::vector<bool> rows(size_t(count()), false);
+    for (size_t row = 0; row < rows.size() && row < selected.size(); ++row) {
+        if (!selected[row])
             continue;
-        int last = row;
-        while (last + 1 < flags && selected[size_t(last + 1)])
-            ++last;
-        if (selectsOne(selectionMode()))
-            last = row;
-        ranges.append(QItemSelectionRange(m_model->index(row), m_model->index(last)));
+        rows[row] = true;
         if (selectsOne(selectionMode()))
             break;
-        row = last;
     }
-    // Clearing first keeps the selection model from comparing every old range with every
-    // new one: both steps then cost in proportion to the ranges.
-    if (m_selCount > 0)
-        selectionModel()->clearSelection();
-    if (!ranges.isEmpty())
-        selectionModel()->select(ranges, QItemSelectionModel::Select);
+    m_selectionModel->assign(std::move(rows));
+}
+
+void TListBox::rowsChanged()
+{
+    m_selectionModel->resync(m_selected);
 }
 
 void TListBox::selectAll()
@@ -112,8 +105,7 @@ void TListBox::clearSelection()
 {
     if (m_selCount == 0)
         return;
-    CodeChange change(*this);
-    selectionModel()->clearSelection();
+    setSelection({});
 }
 
 void TListBox::invertSelection()

@@ -3,16 +3,22 @@
 #include "controls/ListBoxDelegate.h"
 #include "controls/ListBoxGuards.h"
 #include "controls/ListBoxModel.h"
+#include "controls/ListBoxSelectionModel.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace sorvane {
 
 TListBox::TListBox(QWidget* parent)
-    : QListView(parent), m_model(new TListBoxModel(this)), m_delegate(new TListBoxDelegate(this))
+    : QListView(parent), m_model(new TListBoxModel(this)), m_delegate(new TListBoxDelegate(this)),
+      m_selectionModel(new TListBoxSelectionModel(m_model, this))
 {
     setModel(m_model);
+    QItemSelectionModel* stock = selectionModel();
+    setSelectionModel(m_selectionModel);
+    delete stock;
     setItemDelegate(m_delegate);
     setViewMode(QListView::ListMode);
     setMovement(QListView::Static);
@@ -64,6 +70,8 @@ void TListBox::setTabPositions(const QList<int>& pixels)
 
 void TListBox::applyLayout()
 {
+    if (m_columns == 0)
+        extentNeeded();
     const QSize item = m_delegate->itemSize();
     if (m_columns > 0) {
         setWrapping(true);
@@ -96,6 +104,42 @@ QRegion TListBox::visualRegionForSelection(const QItemSelection& selection) cons
     // One rectangle per selected item makes a region whose cost grows with the square of
     // the ranges; the visible part is all that can need a repaint.
     return selection.isEmpty() ? QRegion() : QRegion(viewport()->rect());
+}
+
+void TListBox::paintEvent(QPaintEvent* event)
+{
+    // Draws the visible items only, taking their selected state from the row flags instead
+    // of asking the selection model's ranges item by item.
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.widget = this;
+    if (isEnabled())
+        option.state |= QStyle::State_Enabled;
+    if (isActiveWindow())
+        option.state |= QStyle::State_Active;
+    const QStyle::State plain = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focused = hasFocus();
+    const QRect area = event->rect();
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const QModelIndex first = indexAt(QPoint(0, 0));
+    for (int row = first.isValid() ? first.row() : 0; row < count(); ++row) {
+        const QModelIndex index = m_model->index(row);
+        const QRect rect = visualRect(index);
+        if (rect.left() >= width || (!isWrapping() && rect.top() >= height))
+            break;
+        if (!rect.intersects(area))
+            continue;
+        option.rect = rect;
+        option.state = plain;
+        if (m_selected[size_t(row)])
+            option.state |= QStyle::State_Selected;
+        if (focused && index == current)
+            option.state |= QStyle::State_HasFocus;
+        m_delegate->paint(&painter, option, index);
+    }
 }
 
 void TListBox::resizeEvent(QResizeEvent* event)

@@ -12,6 +12,7 @@ namespace sorvane {
 
 class TListBoxModel;
 class TListBoxDelegate;
+class TListBoxSelectionModel;
 
 // The plain list box under the program's two list controls: a list of texts shown in one
 // column or in several columns side by side (items flow top to bottom, then into the next
@@ -91,8 +92,11 @@ protected:
     virtual void itemsCleared() {}
     virtual void itemReplaced(const QString& text) { Q_UNUSED(text); }
     virtual void fontChanged() {}
+    // The one-column layout is about to use the horizontal extent.
+    virtual void extentNeeded() {}
 
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -112,9 +116,11 @@ private:
     void mergeSorted(QStringList texts);
     void replaceAll(QStringList texts, std::vector<bool> selected);
     void finishUserInput();
+    void rowsChanged();
 
     TListBoxModel* m_model;
     TListBoxDelegate* m_delegate;
+    TListBoxSelectionModel* m_selectionModel;
     std::vector<bool> m_selected;
     int m_selCount = 0;
     bool m_sorted = false;

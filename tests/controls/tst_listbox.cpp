@@ -88,6 +88,7 @@ private slots:
 
     void userMouseAndKeysUpdateSelCountAndSignal();
     void shiftEndSelectsToTheEnd();
+    void shiftClickReplacesOnlyTheShiftPart();
     void codeChangesDoNotSignal();
     void setSelectionAppliesExactlyTheRows_data();
     void setSelectionAppliesExactlyTheRows();
@@ -98,6 +99,7 @@ private slots:
     void threeColumnsSideBySide();
     void noColumnsIsOneColumn();
     void redrawSuspendedUntilTheOutermostEnd();
+    void selectedItemsDrawnHighlighted();
 };
 
 void TestListBox::modelPassesTheModelTester()
@@ -303,6 +305,30 @@ void TestListBox::shiftEndSelectsToTheEnd()
     QCOMPARE(user.count(), 3);
 }
 
+void TestListBox::shiftClickReplacesOnlyTheShiftPart()
+{
+    ShownList shown(40);
+    TListBox& list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, shown.centreOf(0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, shown.centreOf(10));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, shown.centreOf(14));
+    std::vector<bool> expected(40, false);
+    for (int row : {0, 10, 11, 12, 13, 14})
+        expected[size_t(row)] = true;
+    QCOMPARE(list.selection(), expected);
+    // A second Shift+click moves the end of the range; the Ctrl part stays.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, shown.centreOf(11));
+    expected[12] = expected[13] = expected[14] = false;
+    QCOMPARE(list.selection(), expected);
+    QCOMPARE(list.selCount(), 3);
+    QVERIFY(mirrorsSelectionModel(list));
+    // Ctrl+click on a selected row takes it out.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, shown.centreOf(0));
+    QVERIFY(!list.isSelected(0));
+    QCOMPARE(list.selCount(), 2);
+}
+
 void TestListBox::codeChangesDoNotSignal()
 {
     ShownList shown(40);
@@ -481,6 +507,35 @@ void TestListBox::redrawSuspendedUntilTheOutermostEnd()
     QTRY_VERIFY(counter.paints > 0);
     list.endUpdate(); // unbalanced end is harmless
     QVERIFY(!list.isUpdating());
+}
+
+void TestListBox::selectedItemsDrawnHighlighted()
+{
+    ShownList shown(40);
+    TListBox& list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setSelection(pattern(40, "alternate"));
+    const QImage image = list.viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto colourAt = [&](int row) {
+        const QRect rect = list.visualRect(list.model()->index(row, 0));
+        return QColor(image.pixel(int((rect.right() - 3) * ratio), int(rect.center().y() * ratio)));
+    };
+    // The style may shade the highlight slightly from item to item.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    const QColor plain = colourAt(1);
+    const QColor selected = colourAt(0);
+    QVERIFY(!near(selected, plain));
+    for (int row : {2, 14, 20}) // several columns
+        QVERIFY2(near(colourAt(row), selected), qPrintable(colourAt(row).name()));
+    for (int row : {3, 15, 21})
+        QCOMPARE(colourAt(row), plain);
+    list.invertSelection();
+    const QImage inverted = list.viewport()->grab().toImage();
+    const QRect first = list.visualRect(list.model()->index(2, 0)); // not the current item
+    QCOMPARE(QColor(inverted.pixel(int((first.right() - 3) * ratio), int(first.center().y() * ratio))), plain);
 }
 
 QTEST_MAIN(TestListBox)

@@ -37,6 +37,7 @@ private slots:
     void scrollWidthFollowsTheItems_data();
     void scrollWidthFollowsTheItems();
     void fontChangeRemeasures();
+    void columnListMeasuresWhenAsked();
     void extentIsTheHorizontalScrollRange();
     void aboutIsResetWhenTheWindowIsCreated();
     void zeroTerminatedFormMeasuresTheSame();
@@ -128,6 +129,23 @@ void TestListBoxExtent::fontChangeRemeasures()
     QCOMPARE(list.ScrollWidth(), widthWithMargin(bigger, longest));
     QVERIFY(list.ScrollWidth() > before);
     QVERIFY(list.itemHeight() >= QFontMetrics(bigger).height());
+}
+
+void TestListBoxExtent::columnListMeasuresWhenAsked()
+{
+    CountingHorz list;
+    list.setColumns(3);
+    list.addItems({shortest, middle});
+    list.addItem(longest);
+    QCOMPARE(list.measured, 0); // nothing has needed the extent yet
+    QCOMPARE(list.ScrollWidth(), widthWithMargin(list.font(), longest));
+    QCOMPARE(list.measured, 3);
+    QCOMPARE(list.ScrollWidth(), widthWithMargin(list.font(), longest));
+    QCOMPARE(list.measured, 3); // each item once
+    list.addItem(shortest);
+    list.clear();
+    QCOMPARE(list.ScrollWidth(), 0);
+    QCOMPARE(list.measured, 3);
 }
 
 void TestListBoxExtent::extentIsTheHorizontalScrollRange()
