@@ -97,6 +97,8 @@ private slots:
     void singleSelection();
 
     void threeColumnsSideBySide();
+    void scrollsSidewaysByColumns();
+    void itemHeightIsThirteenWhereTheFontAllows();
     void noColumnsIsOneColumn();
     void redrawSuspendedUntilTheOutermostEnd();
     void selectedItemsDrawnHighlighted();
@@ -464,6 +466,37 @@ void TestListBox::threeColumnsSideBySide()
     list.setColumns(2);
     QTRY_COMPARE(rect(perColumn).x(), width / 2);
     QCOMPARE(list.columns(), 2);
+}
+
+void TestListBox::scrollsSidewaysByColumns()
+{
+    ShownList shown(300, 3);
+    TListBox& list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto rect = [&](int row) { return list.visualRect(list.model()->index(row, 0)); };
+    int perColumn = 0;
+    while (rect(perColumn).x() == 0)
+        ++perColumn;
+    QScrollBar* bar = list.horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->value() + bar->singleStep());
+    // One step brings the second column to the left edge, whole.
+    QTRY_COMPARE(rect(perColumn).x(), 0);
+    QCOMPARE(rect(0).right(), -1);
+    QCOMPARE(rect(perColumn).width(), list.viewport()->width() / 3);
+}
+
+void TestListBox::itemHeightIsThirteenWhereTheFontAllows()
+{
+    TListBox list;
+    QFont small = list.font();
+    small.setPixelSize(8);
+    list.setFont(small);
+    QCOMPARE(list.itemHeight(), 13);
+    QFont large = small;
+    large.setPixelSize(30);
+    list.setFont(large);
+    QCOMPARE(list.itemHeight(), QFontMetrics(large).height());
 }
 
 void TestListBox::noColumnsIsOneColumn()
