@@ -303,16 +303,17 @@ bool printTable(const char* title, const std::vector<Row>& rows)
 {
     bool ok = true;
     std::printf("\n%s\n", title);
-    std::printf("%-38s %13s %14s %8s %12s  %s\n", "operation", "median ms 3k", "median ms 30k", "ratio", "min ms 30k",
-                "verdict");
+    std::printf("%-34s %13s %14s %7s %10s %11s %9s  %s\n", "operation", "median ms 3k", "median ms 30k", "ratio",
+                "min ms 3k", "min ms 30k", "min ratio", "verdict");
     for (const Row& row : rows) {
         const double ratio = row.small.median > 0 ? row.large.median / row.small.median : 0;
         const bool fast = row.large.median <= kLimitMs;
         const bool flat = ratio <= kGrowthLimit;
         const char* verdict = !row.targeted ? "info" : (fast && flat ? "ok" : (!fast ? "SLOW" : "GROWS"));
         ok = ok && (!row.targeted || (fast && flat));
-        std::printf("%-38s %13.3f %14.3f %8.2f %12.3f  %s\n", qPrintable(row.name), row.small.median, row.large.median,
-                    ratio, row.large.min, verdict);
+        const double minRatio = row.small.min > 0 ? row.large.min / row.small.min : 0;
+        std::printf("%-34s %13.3f %14.3f %7.2f %10.3f %11.3f %9.2f  %s\n", qPrintable(row.name), row.small.median,
+                    row.large.median, ratio, row.small.min, row.large.min, minRatio, verdict);
     }
     return ok;
 }
