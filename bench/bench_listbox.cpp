@@ -94,6 +94,8 @@ std::vector<Operation> operations()
              b.list.clear();
              b.list.addItems(b.items);
          }},
+        {"addItem one entry (sorted place)", none, [](Bench& b) { b.list.addItem("m.added@example.com"); }},
+        {"removeItem one entry", none, [](Bench& b) { b.list.removeItem(b.list.count() / 2); }},
         {"paint once, 3 columns, no selection", [](Bench& b) { b.list.clearSelection(); },
          [](Bench& b) { b.list.viewport()->repaint(); }},
         {"paint once, alternating selection", alternating, [](Bench& b) { b.list.viewport()->repaint(); }},

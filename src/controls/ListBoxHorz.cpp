@@ -33,6 +33,10 @@ void TListBoxHorz::setScrollWidth(int pixels)
 
 void TListBoxHorz::measurePending() const
 {
+    if (m_remeasure) {
+        const_cast<TListBoxHorz*>(this)->measureAll();
+        return;
+    }
     if (m_unmeasured.isEmpty())
         return;
     const QStringList texts = std::exchange(m_unmeasured, {});
@@ -45,7 +49,21 @@ void TListBoxHorz::measurePending() const
 
 void TListBoxHorz::RecalcScrollWidth()
 {
+    measureAll();
+}
+
+void TListBoxHorz::itemDeleted()
+{
     m_unmeasured.clear();
+    m_remeasure = true;
+    if (columns() == 0)
+        measureAll();
+}
+
+void TListBoxHorz::measureAll()
+{
+    m_unmeasured.clear();
+    m_remeasure = false;
     int widest = 0;
     for (const QString& text : items())
         widest = std::max(widest, ItemExtent(text));
@@ -69,14 +87,15 @@ void TListBoxHorz::itemsAdded(const QStringList& texts)
 void TListBoxHorz::itemsCleared()
 {
     m_unmeasured.clear();
+    m_remeasure = false;
     setHorizontalExtent(0);
 }
 
 void TListBoxHorz::itemReplaced(const QString& text)
 {
     // A replacement is a deletion followed by an insertion.
-    RecalcScrollWidth();
-    WidenScrollWidth(text);
+    itemDeleted();
+    itemsAdded({text});
 }
 
 bool TListBoxHorz::event(QEvent* event)

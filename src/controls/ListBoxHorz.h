@@ -32,22 +32,25 @@ public:
 
 protected:
     void itemsAdded(const QStringList& texts) override;
-    void itemDeleted() override { RecalcScrollWidth(); }
+    void itemDeleted() override;
     void itemsCleared() override;
     void itemReplaced(const QString& text) override;
-    void fontChanged() override { RecalcScrollWidth(); }
+    void fontChanged() override { itemDeleted(); }
     void extentNeeded() override { measurePending(); }
     bool event(QEvent* event) override;
     // Runs when the control's window is created.
     virtual void windowCreated();
 
 private:
-    // Added items are measured when the extent is next read or needed for the layout; a
-    // list shown in columns never needs it, so refilling a long one measures nothing.
+    // In a list shown in columns nothing needs the extent until it is read, so added items
+    // are measured, and a deletion re-measures, only then: refilling a long address list
+    // or deleting from it measures nothing. A one-column list measures at once.
     void measurePending() const;
+    void measureAll();
 
     double m_about = 0.99;
     mutable QStringList m_unmeasured;
+    mutable bool m_remeasure = false;
 };
 
 } // namespace sorvane

@@ -142,10 +142,14 @@ void TestListBoxExtent::columnListMeasuresWhenAsked()
     QCOMPARE(list.measured, 3);
     QCOMPARE(list.ScrollWidth(), widthWithMargin(list.font(), longest));
     QCOMPARE(list.measured, 3); // each item once
+    list.removeItem(2);         // the longest
+    QCOMPARE(list.measured, 3);
+    QCOMPARE(list.ScrollWidth(), widthWithMargin(list.font(), middle));
+    QCOMPARE(list.measured, 5); // the two that remain
     list.addItem(shortest);
     list.clear();
     QCOMPARE(list.ScrollWidth(), 0);
-    QCOMPARE(list.measured, 3);
+    QCOMPARE(list.measured, 5);
 }
 
 void TestListBoxExtent::extentIsTheHorizontalScrollRange()
