@@ -398,7 +398,7 @@ void TestSaveCommands::cancelWritesNothing_data()
 void TestSaveCommands::cancelWritesNothing()
 {
     QFETCH(QString, command);
-    const SaveCommand& spec = saveCommands()[command];
+    const SaveCommand& expected = saveCommands()[command];
     MainWindowFixture fixture;
     TForm1& form = fixture.window();
     setList(form, kSix, {2, 3});
@@ -408,7 +408,7 @@ void TestSaveCommands::cancelWritesNothing()
     Dialogs::setNextSaveFile(QString());
     QVERIFY(triggerAction(form, command));
 
-    QCOMPARE(Dialogs::asked(), QStringList{spec.title});
+    QCOMPARE(Dialogs::asked(), QStringList{expected.title});
     QVERIFY(!Dialogs::hasPendingAnswers());
     QCOMPARE(filesIn(QFileInfo(earlier).absolutePath()), QStringList{"earlier.txt"});
     QCOMPARE(readAll(earlier), QByteArray("earlier\r\n"));
@@ -449,7 +449,7 @@ void TestSaveCommands::missingFolderShowsCannotCreateFile_data()
 void TestSaveCommands::missingFolderShowsCannotCreateFile()
 {
     QFETCH(QString, command);
-    const SaveCommand& spec = saveCommands()[command];
+    const SaveCommand& expected = saveCommands()[command];
     MainWindowFixture fixture;
     TForm1& form = fixture.window();
     setList(form, kSix, {0});
@@ -459,10 +459,10 @@ void TestSaveCommands::missingFolderShowsCannotCreateFile()
     Dialogs::setNextNotice();
     QVERIFY(triggerAction(form, command));
 
-    QCOMPARE(Dialogs::asked(), QStringList({spec.title, "Cannot create file " + target}));
+    QCOMPARE(Dialogs::asked(), QStringList({expected.title, "Cannot create file " + target}));
     QVERIFY(!Dialogs::hasPendingAnswers());
     QVERIFY(!QFileInfo::exists(fixture.file("no such folder")));
-    QCOMPARE(form.progressWindow()->label1()->text(), spec.lastMessage);
+    QCOMPARE(form.progressWindow()->label1()->text(), expected.lastMessage);
     QCOMPARE(form.addressList()->items(), kSix);
     QCOMPARE(selectedRows(form), Rows{0});
     verifyIdle(form);
@@ -483,7 +483,7 @@ void TestSaveCommands::failedWriteKeepsTheEarlierFile_data()
 void TestSaveCommands::failedWriteKeepsTheEarlierFile()
 {
     QFETCH(QString, command);
-    const SaveCommand& spec = saveCommands()[command];
+    const SaveCommand& expected = saveCommands()[command];
     MainWindowFixture fixture;
     TForm1& form = fixture.window();
     setList(form, kSix, {0, 1, 2, 3, 4, 5});
@@ -500,7 +500,7 @@ void TestSaveCommands::failedWriteKeepsTheEarlierFile()
     // Qt 6.4's QSaveFile::commit() succeeds after a short write, so writeText() must flush and
     // check before committing; until it does, the short file replaces the earlier one unreported.
     QEXPECT_FAIL("", "writeText() commits a short write as success", Abort);
-    QCOMPARE(Dialogs::asked(), QStringList({spec.title, "Stream write error"}));
+    QCOMPARE(Dialogs::asked(), QStringList({expected.title, "Stream write error"}));
     QCOMPARE(readAll(earlier), QByteArray("earlier content\r\n"));
     QCOMPARE(filesIn(QFileInfo(earlier).absolutePath()), QStringList{"list.txt"});
     QCOMPARE(selectedRows(form), allRows(6));
