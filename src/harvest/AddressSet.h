@@ -13,8 +13,11 @@ namespace sorvane {
 // A sorted set of 8-bit addresses in AddressOrder. An insertion equal to an entry already
 // present (AddressOrder::equal) is ignored and the entry already present stays.
 //
-// Built for millions of entries: strings live in an append-only arena, inserts are batched and
-// the order is settled lazily, so reading size() is cheap and at() is O(1) once settled.
+// Built for millions of entries: strings live in an append-only arena (freed by clear()), entries
+// are 16 bytes, duplicates are caught by a hash index over the case-folded bytes, and the order is
+// settled lazily: new entries are appended unsorted and sorted once when the set is read by
+// position (at, front, removeFront, toList). Settling frees the hash index; the next insertion or
+// lookup builds it again. size() never forces the order.
 class AddressSet {
 public:
     explicit AddressSet(const AddressOrder& order);
