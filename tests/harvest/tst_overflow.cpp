@@ -73,6 +73,7 @@ private slots:
     void existingFileNotOverwritten();
     void fileNames_data();
     void fileNames();
+    void firstFreeName();
     void askingMode();
     void askingModeFailedWrite();
     void listmaxZeroCountsAsDefault();
@@ -150,6 +151,15 @@ void TestOverflow::fileNames()
     QFETCH(int, number);
     QFETCH(QString, name);
     QCOMPARE(ScanRun::overflowFileName(dir, number), name);
+}
+
+void TestOverflow::firstFreeName()
+{
+    QTemporaryDir dir;
+    QCOMPARE(ScanRun::overflowFileName(dir.path(), 1), dir.filePath("File1.txt"));
+    QVERIFY(sorvane::test::writeAll(dir.filePath("File1.txt"), "x"));
+    QCOMPARE(ScanRun::overflowFileName(dir.path(), 1), dir.filePath("File1 (2).txt"));
+    QCOMPARE(ScanRun::overflowFileName(dir.path() + '/', 2), dir.filePath("File2.txt"));
 }
 
 // Confirming writes exactly the chosen file; cancelling drops the block; the dialog comes for each.
