@@ -24,7 +24,9 @@ QString writeText(const QString& fileName, const QByteArray& text)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("Cannot create file %1").arg(QFileInfo(fileName).absoluteFilePath());
-    if (file.write(text) != text.size() || !file.commit()) {
+    // QSaveFile buffers: a short write (disk full, file size limit) only shows at the flush, and
+    // commit() alone would still put the truncated file in place of the earlier one.
+    if (file.write(text) != text.size() || !file.flush() || !file.commit()) {
         file.cancelWriting();
         return QStringLiteral("Stream write error");
     }

@@ -499,7 +499,6 @@ void TestSaveCommands::failedWriteKeepsTheEarlierFile()
 
     // Qt 6.4's QSaveFile::commit() succeeds after a short write, so writeText() must flush and
     // check before committing; until it does, the short file replaces the earlier one unreported.
-    QEXPECT_FAIL("", "writeText() commits a short write as success", Abort);
     QCOMPARE(Dialogs::asked(), QStringList({expected.title, "Stream write error"}));
     QCOMPARE(readAll(earlier), QByteArray("earlier content\r\n"));
     QCOMPARE(filesIn(QFileInfo(earlier).absolutePath()), QStringList{"list.txt"});
