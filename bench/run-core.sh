@@ -85,7 +85,7 @@ mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 scan=$(printf '%q' "$bin/sorvane-scan")
 rgsort="rg -o -a '$REGEX'"
 echo "data: $data (mixed $(mb "$mixed") MB, dense $(mb "$dense") MB); runs: $runs; regex: $REGEX"
-echo "rg: $(rg --version | head -n 1); cpu: $(nproc) cores"
+echo "rg: $(rg --version | sed -n 1p); cpu: $(nproc) cores"
 
 for lang in C.UTF-8 en_US.UTF-8; do
     env="env -u LC_ALL -u LC_COLLATE -u LANGUAGE LANG=$lang"
