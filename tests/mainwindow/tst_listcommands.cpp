@@ -1,5 +1,6 @@
 // The list commands driven through their actions: Add Address, Delete, Find, Select None,
 // Invert Selection and Select All; their guards, their dialogs and the selection they leave.
+#include "GuiTestHelpers.h"
 #include "MainWindowFixture.h"
 #include "controls/Dialogs.h"
 #include "controls/ListBox.h"
@@ -18,63 +19,6 @@ using namespace sorvane;
 using namespace sorvane::test;
 
 namespace {
-
-using Rows = QList<int>;
-
-// Counts how often a window is shown.
-class ShowCounter : public QObject {
-public:
-    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
-    int shows = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++shows;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// A dialog that no test answer was queued for would wait for a user forever: this closes it and
-// remembers that it came up, so the test fails instead of hanging.
-class UnexpectedDialogGuard {
-public:
-    UnexpectedDialogGuard()
-    {
-        m_timer.setInterval(100);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                seen.append(modal->windowTitle());
-                modal->close();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
-
-// Fills the address list directly, selects the given rows and refreshes the status display.
-void setList(TForm1& form, const QStringList& items, const Rows& selected = {})
-{
-    form.addressList()->clear();
-    form.addressList()->addItems(items);
-    for (int row : selected)
-        form.addressList()->setSelected(row, true);
-    form.Displaystatus();
-}
-
-Rows selectedRows(const TForm1& form)
-{
-    Rows rows;
-    for (int i = 0; i < form.addressList()->count(); ++i)
-        if (form.addressList()->isSelected(i))
-            rows.append(i);
-    return rows;
-}
 
 QString statusText(int addresses, int selected)
 {

@@ -1,5 +1,6 @@
 // The save and copy commands driven through their actions: the exact bytes of delimited text and
 // web page files and of the clipboard, their dialogs, their guards and their failure paths.
+#include "GuiTestHelpers.h"
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "controls/Dialogs.h"
@@ -26,86 +27,6 @@ using namespace sorvane;
 using namespace sorvane::test;
 
 namespace {
-
-using Rows = QList<int>;
-
-class ShowCounter : public QObject {
-public:
-    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
-    int shows = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++shows;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// A dialog that no test answer was queued for would wait for a user forever: this closes it and
-// remembers that it came up, so the test fails instead of hanging.
-class UnexpectedDialogGuard {
-public:
-    UnexpectedDialogGuard()
-    {
-        m_timer.setInterval(100);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                seen.append(modal->windowTitle());
-                modal->close();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
-
-// Makes every file write of this process beyond limit bytes fail (instead of raising SIGXFSZ)
-// for as long as it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = limit;
-        m_set = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
-
-void setList(TForm1& form, const QStringList& items, const Rows& selected = {})
-{
-    form.addressList()->clear();
-    form.addressList()->addItems(items);
-    for (int row : selected)
-        form.addressList()->setSelected(row, true);
-    form.Displaystatus();
-}
-
-Rows selectedRows(const TForm1& form)
-{
-    Rows rows;
-    for (int i = 0; i < form.addressList()->count(); ++i)
-        if (form.addressList()->isSelected(i))
-            rows.append(i);
-    return rows;
-}
 
 Rows allRows(int count)
 {

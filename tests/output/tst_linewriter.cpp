@@ -10,35 +10,9 @@
 #include <sys/resource.h>
 
 using namespace sorvane;
+using sorvane::test::FileSizeLimit;
 
 namespace {
-
-// Lowers the largest file size this process may write, so that a write fails part way, and
-// restores the old limit when it goes out of scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool active_ = false;
-};
 
 QStringList entriesOf(const QString& dir)
 {
@@ -116,7 +90,7 @@ void TestLineWriter::failedWriteKeepsEarlierFile()
     QString message;
     {
         FileSizeLimit limit(64 * 1024);
-        QVERIFY(limit.active());
+        QVERIFY(limit.isSet());
         message = writeLines(name, many);
     }
     QCOMPARE(message, QStringLiteral("Stream write error"));

@@ -4,11 +4,29 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/resource.h>
+
 namespace sorvane::test {
 
 // Reads a whole file as bytes (empty when it cannot be read).
 QByteArray readAll(const QString& fileName);
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeAll(const QString& fileName, const QByteArray& bytes);
+
+// Makes every file write of this process beyond limit bytes fail (instead of raising SIGXFSZ)
+// for as long as it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
 
 } // namespace sorvane::test
