@@ -22,14 +22,14 @@ namespace sorvane {
 
 namespace {
 
-struct CommandSpec {
+struct Command {
     const char* name;    // the menu item's name; the action's objectName
     const char* caption; // menu caption, access letter and blanks as shown
     const char* shortcut;
     void (TForm1::*handler)();
 };
 
-const CommandSpec kCommands[] = {
+const Command kCommands[] = {
     {"SelectFiles1", "&Add Files...", "Ctrl+R", &TForm1::SelectFiles1Click},
     {"RemoveFrom1", "&Remove Files...", "Ctrl+O", &TForm1::RemoveFrom1Click},
     {"scan1", "&Scan Files", "Ctrl+D", &TForm1::scan1Click},
@@ -52,13 +52,13 @@ const CommandSpec kCommands[] = {
 };
 
 // The tool bar, left to right: button name, caption, command.
-struct ButtonSpec {
+struct Button {
     const char* name;
     const char* caption;
     const char* command;
 };
 
-const ButtonSpec kButtons[] = {
+const Button kButtons[] = {
     {"SpeedButton1", "Add", "SelectFiles1"},
     {"SpeedButton2", "Remove", "RemoveFrom1"},
     {"SpeedButton3", "Scan", "scan1"},
@@ -105,15 +105,15 @@ QAction* TForm1::action(const QString& objectName) const
 
 void TForm1::buildActions()
 {
-    for (const CommandSpec& spec : kCommands) {
-        auto* act = new QAction(QString::fromLatin1(spec.caption), this);
-        act->setObjectName(QString::fromLatin1(spec.name));
-        if (*spec.shortcut)
-            act->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+    for (const Command& command : kCommands) {
+        auto* act = new QAction(QString::fromLatin1(command.caption), this);
+        act->setObjectName(QString::fromLatin1(command.name));
+        if (*command.shortcut)
+            act->setShortcut(QKeySequence(QString::fromLatin1(command.shortcut)));
         act->setShortcutContext(Qt::WindowShortcut);
-        connect(act, &QAction::triggered, this, spec.handler);
+        connect(act, &QAction::triggered, this, command.handler);
     }
-    for (const ButtonSpec& button : kButtons) {
+    for (const Button& button : kButtons) {
         QAction* act = action(QString::fromLatin1(button.command));
         act->setIconText(QString::fromLatin1(button.caption));
         act->setIcon(toolIcon(QString::fromLatin1(button.caption)));
@@ -167,7 +167,7 @@ void TForm1::buildToolBar()
     Panel1->setContextMenuPolicy(Qt::PreventContextMenu);
     Panel1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Panel1->setIconSize(QSize(24, 24));
-    for (const ButtonSpec& button : kButtons) {
+    for (const Button& button : kButtons) {
         QAction* act = action(QString::fromLatin1(button.command));
         Panel1->addAction(act);
         QWidget* widget = Panel1->widgetForAction(act);
