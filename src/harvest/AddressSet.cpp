@@ -531,18 +531,36 @@ void AddressSet::removeExact(const AddressSet& removals)
     if (d->size() == 0)
         return;
     d->ensureIndex();
-    // Each removal's slot is fetched a few removals ahead of its lookup.
-    constexpr std::size_t kAhead = 16;
-    std::uint64_t hashes[kAhead];
+    // Each lookup touches three places that are rarely in the cache: its index slot, the entry
+    // the slot names and that entry's bytes. They are fetched in a pipeline, one stage a few
+    // removals ahead of the next, so that the lookup itself finds them all loaded.
+    constexpr std::size_t kStage = 8;
+    constexpr std::size_t kRing = 4 * kStage;
+    std::uint64_t hashes[kRing];
     const Entry* list = removals.d->entries.data() + removals.d->gap;
     const std::size_t count = removals.d->entries.size() - removals.d->gap;
     const std::size_t mask = d->table.size() - 1;
-    for (std::size_t i = 0; i < count + kAhead; ++i) {
-        if (i >= kAhead && !Impl::removed(list[i - kAhead]))
-            d->removeExactly(removals.d->view(list[i - kAhead]), hashes[i % kAhead]);
+    const auto heldEntry = [&](std::size_t j) -> const Entry* {
+        const std::uint32_t held = d->table[hashes[j % kRing] & mask];
+        return held == 0 ? nullptr : &d->entries[held - 1];
+    };
+    for (std::size_t i = 0; i < count + 3 * kStage; ++i) {
+        if (i >= 3 * kStage) {
+            const std::size_t j = i - 3 * kStage;
+            if (!Impl::removed(list[j]))
+                d->removeExactly(removals.d->view(list[j]), hashes[j % kRing]);
+        }
+        if (i >= 2 * kStage && i - 2 * kStage < count) {
+            if (const Entry* e = heldEntry(i - 2 * kStage))
+                __builtin_prefetch(d->view(*e).data());
+        }
+        if (i >= kStage && i - kStage < count) {
+            if (const Entry* e = heldEntry(i - kStage))
+                __builtin_prefetch(e);
+        }
         if (i < count) {
-            hashes[i % kAhead] = Impl::hashOf(removals.d->view(list[i]));
-            __builtin_prefetch(d->table.data() + (hashes[i % kAhead] & mask));
+            hashes[i % kRing] = Impl::hashOf(removals.d->view(list[i]));
+            __builtin_prefetch(d->table.data() + (hashes[i % kRing] & mask));
         }
     }
 }
