@@ -21,7 +21,10 @@ bool Clipboard::setText(const QString& text)
     if (clipboard == nullptr)
         return false;
     clipboard->setText(text, QClipboard::Clipboard);
-    return clipboard->text(QClipboard::Clipboard) == text;
+    // Read back what the clipboard now holds: a clipboard owned by another program that refused
+    // the text still shows its old content. The data are shared, so this copies nothing.
+    const QString held = clipboard->text(QClipboard::Clipboard);
+    return held.size() == text.size() && (held.constData() == text.constData() || held == text);
 }
 
 void Clipboard::setFailNext(bool fail)

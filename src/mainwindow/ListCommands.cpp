@@ -76,12 +76,13 @@ void TForm1::Delete1Click()
         Form2->show();
         const int count = m_addressCount;
         updateform(true, count, 0, QStringLiteral("Deleting Records....Please Wait"));
+        const QStringList items = listbox1->items();
         const std::vector<bool> selected = listbox1->selection();
         QStringList keep;
         for (int i = count - 1; i >= 0; --i) {
             Form2->setGaugePosition(count - i);
             if (!selected[size_t(i)])
-                keep.append(listbox1->item(i));
+                keep.append(items[i]);
         }
         std::reverse(keep.begin(), keep.end());
         updateform(false, count, 0, QStringLiteral("Rebuilding Indexes...Please Wait"));
@@ -108,10 +109,11 @@ void TForm1::FindDialog1Find()
         Form2->show();
         const int count = m_addressCount;
         updateform(true, count, 0, QStringLiteral("Searching Records...Please Wait"));
+        const QStringList items = listbox1->items();
         std::vector<bool> selected(size_t(count), false);
         for (int i = count - 1; i >= 0; --i) {
             Form2->setGaugePosition(count - i);
-            selected[size_t(i)] = listbox1->item(i).contains(text, Qt::CaseSensitive);
+            selected[size_t(i)] = items[i].contains(text, Qt::CaseSensitive);
         }
         listbox1->setSelection(selected);
         listbox1->endUpdate();

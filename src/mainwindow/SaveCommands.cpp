@@ -45,10 +45,11 @@ bool TForm1::writeOut(const QString& fileName, const QByteArrayList& lines)
 void TForm1::buildLines(QByteArrayList& lines, bool selectedOnly, const std::function<QByteArray(QByteArrayView)>& line)
 {
     const int count = m_addressCount;
+    const QStringList items = listbox1->items();
     const std::vector<bool> selected = selectedOnly ? listbox1->selection() : std::vector<bool>();
     for (int i = 0; i < count; ++i) {
         if (!selectedOnly || selected[size_t(i)])
-            lines.append(line(listbox1->item(i).toLatin1()));
+            lines.append(line(items[i].toLatin1()));
         Form2->setGaugePosition(i + 1);
     }
 }
@@ -171,11 +172,12 @@ void TForm1::Copy1Click()
     Form2->show();
     const int count = m_addressCount;
     updateform(true, count, 0, QStringLiteral("Copying Selection...Please Wait"));
+    const QStringList items = listbox1->items();
     const std::vector<bool> selected = listbox1->selection();
     for (int i = 0; i < count; ++i) {
         Form2->setGaugePosition(i);
         if (selected[size_t(i)])
-            lines.append(listbox1->item(i).toLatin1());
+            lines.append(items[i].toLatin1());
     }
     updateform(false, 0, 0, QStringLiteral("Passing to Clipboard...Please Wait"));
     const bool copied = Clipboard::setText(QString::fromLatin1(joinLines(lines)));
