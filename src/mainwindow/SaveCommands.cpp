@@ -168,7 +168,8 @@ void TForm1::Copy1Click()
     if (m_scanRunning || listbox1->selCount() == 0)
         return;
     startpro();
-    QByteArrayList lines;
+    // The entries are held as their Latin-1 text already, so the lines share it unconverted.
+    QStringList lines;
     Form2->show();
     const int count = m_addressCount;
     updateform(true, count, 0, QStringLiteral("Copying Selection...Please Wait"));
@@ -177,10 +178,10 @@ void TForm1::Copy1Click()
     for (int i = 0; i < count; ++i) {
         Form2->setGaugePosition(i);
         if (selected[size_t(i)])
-            lines.append(items[i].toLatin1());
+            lines.append(items[i]);
     }
     updateform(false, 0, 0, QStringLiteral("Passing to Clipboard...Please Wait"));
-    const bool copied = Clipboard::setText(QString::fromLatin1(joinLines(lines)));
+    const bool copied = Clipboard::setText(joinLines(lines));
     lines.clear();
     endpro();
     Form2->hide();

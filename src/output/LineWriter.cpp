@@ -19,6 +19,20 @@ QByteArray joinLines(const QByteArrayList& lines)
     return text;
 }
 
+QString joinLines(const QStringList& lines)
+{
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size() + 2;
+    QString text;
+    text.reserve(total);
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1StringView("\r\n");
+    }
+    return text;
+}
+
 QString writeText(const QString& fileName, const QByteArray& text)
 {
     QSaveFile file(fileName);

@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 namespace sorvane {
 
 // The lines joined into one text, each followed by CR LF, the last one too.
 QByteArray joinLines(const QByteArrayList& lines);
+QString joinLines(const QStringList& lines);
 
 // Writes the lines, each followed by CR LF, to fileName through QSaveFile, so that a failed
 // write leaves any earlier file of that name whole and no half file behind. Returns an empty
