@@ -1,5 +1,7 @@
 #include "harvest/ScanRun.h"
 
+#include "harvest/IntegerText.h"
+
 #include "output/LineWriter.h"
 
 #include <QDir>
@@ -22,11 +24,10 @@ bool nameTaken(const QString& fileName)
 
 bool ScanRun::listmaxValue(const QString& text, qsizetype* value, QString* error)
 {
-    bool ok = false;
-    const qlonglong number = text.toLongLong(&ok, 10);
-    if (!ok) {
+    int number = 0;
+    if (!toInteger(text, &number)) {
         if (error)
-            *error = QStringLiteral("'%1' is not a valid integer value").arg(text);
+            *error = notIntegerMessage(text);
         return false;
     }
     *value = number < 1 ? kDefaultListmax : static_cast<qsizetype>(number);

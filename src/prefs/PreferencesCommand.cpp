@@ -1,7 +1,7 @@
 #include "prefs/PreferencesCommand.h"
 
 #include "prefs/DirectoryPicker.h"
-#include "prefs/IntegerText.h"
+#include "harvest/IntegerText.h"
 #include "prefs/PreferencesForm.h"
 #include "prefs/RadioGroup.h"
 #include "prefs/SorvProPref.h"

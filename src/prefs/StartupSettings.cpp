@@ -1,6 +1,6 @@
 #include "prefs/StartupSettings.h"
 
-#include "prefs/IntegerText.h"
+#include "harvest/IntegerText.h"
 #include "prefs/SorvProPref.h"
 
 #include <QFileInfo>

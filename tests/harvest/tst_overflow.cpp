@@ -236,6 +236,7 @@ void TestOverflow::listmaxValues_data()
     QTest::newRow("letters") << "abc" << false << qsizetype(0);
     QTest::newRow("fraction") << "100.5" << false << qsizetype(0);
     QTest::newRow("empty") << "" << false << qsizetype(0);
+    QTest::newRow("blanks around, as the Preferences dialog refuses them") << " 100 " << false << qsizetype(0);
 }
 
 void TestOverflow::listmaxValues()

@@ -2,7 +2,7 @@
 // and the start-up preparation that fills the defaults.
 #include "StoreFixture.h"
 
-#include "prefs/IntegerText.h"
+#include "harvest/IntegerText.h"
 #include "prefs/SorvProPref.h"
 #include "prefs/StartupSettings.h"
 

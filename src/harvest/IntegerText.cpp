@@ -1,4 +1,4 @@
-#include "prefs/IntegerText.h"
+#include "harvest/IntegerText.h"
 
 #include <limits>
 
