@@ -8,6 +8,7 @@
 //   --runs N      repetitions per list figure (default 7; the scan runs 3 times each)
 //   --dir DIR     where to write the generated file (default: a temporary folder)
 //   --only TEXT   time only the list figures whose name contains TEXT (for profiling one)
+#include "BenchRandom.h"
 #include "controls/Dialogs.h"
 #include "controls/ListBox.h"
 #include "harvest/AddressOrder.h"
@@ -34,26 +35,11 @@ using namespace sorvane;
 
 namespace {
 
+using sorvane::bench::Random;
+
 constexpr double kLimitMs = 20.0;
 constexpr double kGrowthLimit = 15.0;
 constexpr double kScanRatioLimit = 1.15;
-
-// splitmix64: the same numbers on every platform.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(((next() >> 32) * n) >> 32); }
-
-private:
-    std::uint64_t m_state;
-};
 
 // n distinct addresses; every other one is in "example.com", the rest in "example.org".
 QStringList makeAddresses(int n)

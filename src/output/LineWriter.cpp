@@ -5,32 +5,33 @@
 
 namespace sorvane {
 
-QByteArray joinLines(const QByteArrayList& lines)
+namespace {
+
+// Each line followed by CR LF, built in one allocation.
+template <typename Text, typename Lines> Text joined(const Lines& lines, const Text& lineEnd)
 {
     qsizetype total = 0;
-    for (const QByteArray& line : lines)
-        total += line.size() + 2;
-    QByteArray text;
+    for (const Text& line : lines)
+        total += line.size() + lineEnd.size();
+    Text text;
     text.reserve(total);
-    for (const QByteArray& line : lines) {
+    for (const Text& line : lines) {
         text += line;
-        text += "\r\n";
+        text += lineEnd;
     }
     return text;
 }
 
+} // namespace
+
+QByteArray joinLines(const QByteArrayList& lines)
+{
+    return joined(lines, QByteArray("\r\n"));
+}
+
 QString joinLines(const QStringList& lines)
 {
-    qsizetype total = 0;
-    for (const QString& line : lines)
-        total += line.size() + 2;
-    QString text;
-    text.reserve(total);
-    for (const QString& line : lines) {
-        text += line;
-        text += QLatin1StringView("\r\n");
-    }
-    return text;
+    return joined(lines, QStringLiteral("\r\n"));
 }
 
 QString writeText(const QString& fileName, const QByteArray& text)

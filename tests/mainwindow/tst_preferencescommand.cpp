@@ -2,6 +2,7 @@
 // preview, Close applying the settings at once or at their next use, Cancel changing nothing, and
 // the cases in which no dialog comes up.
 #include "MainWindowFixture.h"
+#include "PreferencesDialogAction.h"
 #include "TestSupport.h"
 #include "controls/Dialogs.h"
 #include "controls/ListBox.h"
@@ -26,35 +27,6 @@ using namespace sorvane;
 using namespace sorvane::test;
 
 namespace {
-
-// Acts on the Preferences dialog once the command shows it modally. If the dialog never comes up
-// within the polling time, ran() stays false; a dialog left open by a failed check is cancelled.
-class OnPreferencesDialog : public QObject {
-public:
-    explicit OnPreferencesDialog(std::function<void(TForm4&)> action) : m_action(std::move(action))
-    {
-        QTimer::singleShot(0, this, [this] { poll(); });
-    }
-    bool ran() const { return m_ran; }
-
-private:
-    void poll()
-    {
-        if (auto* form = qobject_cast<TForm4*>(QApplication::activeModalWidget())) {
-            m_ran = true;
-            m_action(*form);
-            if (form->isVisible())
-                form->reject();
-            return;
-        }
-        if (++m_tries < 100)
-            QTimer::singleShot(10, this, [this] { poll(); });
-    }
-
-    std::function<void(TForm4&)> m_action;
-    bool m_ran = false;
-    int m_tries = 0;
-};
 
 QPushButton* buttonByText(TForm4& form, const QString& text)
 {

@@ -1,5 +1,6 @@
 // The Preferences dialog and its command: filling from the record, the preview, the spinners,
 // Close and Cancel, Help, and the settings that keep the dialog from opening.
+#include "PreferencesDialogAction.h"
 #include "StoreFixture.h"
 
 #include "prefs/DirectoryPicker.h"
@@ -26,39 +27,10 @@
 #include <functional>
 
 using namespace sorvane;
+using sorvane::test::OnPreferencesDialog;
 using sorvane::test::StoreFixture;
 
 namespace {
-
-// Acts on the Preferences dialog once it runs modally. If it never shows up, the test fails
-// when the action is checked for.
-class ModalAction {
-public:
-    explicit ModalAction(std::function<void(TForm4&)> action) : m_action(std::move(action))
-    {
-        QTimer::singleShot(0, [this] { poll(); });
-    }
-    bool ran() const { return m_ran; }
-
-private:
-    void poll()
-    {
-        if (auto* form = qobject_cast<TForm4*>(QApplication::activeModalWidget())) {
-            m_ran = true;
-            m_action(*form);
-            // An action cut short by a failed check must not leave the dialog waiting.
-            if (form->isVisible())
-                form->reject();
-            return;
-        }
-        if (++m_tries < 500)
-            QTimer::singleShot(10, [this] { poll(); });
-    }
-
-    std::function<void(TForm4&)> m_action;
-    bool m_ran = false;
-    int m_tries = 0;
-};
 
 // Opens a directory in a picker the way the user does: highlight it, press Enter.
 void openWithEnter(DirectoryPicker* picker, const QString& path)
@@ -460,7 +432,7 @@ void TestPreferencesDialog::closeWritesAllNine()
     QVERIFY(m_store->writeStore("[General]\nColumns=3\nDefault%20Open%20Dir=" + m_startupDir.toUtf8() +
                                 "\nDefault%20Save%20Dir=" + m_startupDir.toUtf8() +
                                 "\nDelimiter=7\nMaximise=No\nTextid=0\nListmax=30000\n"));
-    ModalAction close([](TForm4& form) { form.Button1->click(); });
+    OnPreferencesDialog close([](TForm4& form) { form.Button1->click(); });
     const PreferencesOutcome outcome = runPreferences(nullptr, m_pref, m_startupDir, {});
     QVERIFY(close.ran());
     QVERIFY(outcome.closed);
@@ -486,7 +458,7 @@ void TestPreferencesDialog::closeStoresChanges()
     const QString out = m_startupDir + QStringLiteral("/out");
     QWidget mainWindow;
     mainWindow.show();
-    ModalAction change([&](TForm4& form) {
+    OnPreferencesDialog change([&](TForm4& form) {
         QCOMPARE(form.parentWidget(), &mainWindow);
         QTest::keyClick(form.UpDown1, Qt::Key_Down);
         QTest::keyClick(form.UpDown2, Qt::Key_Up);
@@ -532,7 +504,7 @@ void TestPreferencesDialog::cancelWritesNothing()
     QFETCH(bool, byWindowClose);
     const QByteArray before = m_store->storeBytes();
     const QString listmaxBefore = m_pref.Listmax;
-    ModalAction browse([&](TForm4& form) {
+    OnPreferencesDialog browse([&](TForm4& form) {
         QTest::keyClick(form.UpDown1, Qt::Key_Down);
         form.CheckBox1->setChecked(true);
         openWithEnter(form.dir1, m_startupDir + QStringLiteral("/in"));
@@ -556,7 +528,7 @@ void TestPreferencesDialog::cancelWritesNothing()
 void TestPreferencesDialog::escapeAndEnterDoNotClose()
 {
     bool openAfterKeys = false;
-    ModalAction keys([&](TForm4& form) {
+    OnPreferencesDialog keys([&](TForm4& form) {
         QTest::keyClick(&form, Qt::Key_Escape);
         QTest::keyClick(form.Button1, Qt::Key_Return);
         QTest::keyClick(form.UpDown1, Qt::Key_Enter);
@@ -576,7 +548,7 @@ void TestPreferencesDialog::helpGoesBackToStartupDirectory()
     QVERIFY(m_pref.SavePrefs());
     QStringList helpSeenIn;
     QString currentBeforeHelp;
-    ModalAction help([&](TForm4& form) {
+    OnPreferencesDialog help([&](TForm4& form) {
         currentBeforeHelp = QDir::currentPath();
         form.Button2->click();
         form.Button3->click();
@@ -642,7 +614,7 @@ void TestPreferencesDialog::settingThatCannotBeShown()
     const QByteArray before = m_store->storeBytes();
     const QString current = QDir::currentPath();
 
-    ModalAction unexpected([](TForm4& form) { form.Button3->click(); });
+    OnPreferencesDialog unexpected([](TForm4& form) { form.Button3->click(); });
     const PreferencesOutcome outcome = runPreferences(nullptr, m_pref, m_startupDir, {});
     QCOMPARE(outcome.error, message);
     QVERIFY(!outcome.closed);
@@ -656,7 +628,7 @@ void TestPreferencesDialog::settingThatCannotBeShown()
 void TestPreferencesDialog::damagedStoreShowsNoDialog()
 {
     QVERIFY(m_store->writeStore("[General]\nColumns=@ByteArray(3)\n"));
-    ModalAction unexpected([](TForm4& form) { form.Button3->click(); });
+    OnPreferencesDialog unexpected([](TForm4& form) { form.Button3->click(); });
     const PreferencesOutcome outcome = runPreferences(nullptr, m_pref, m_startupDir, {});
     QCOMPARE(outcome.error, QStringLiteral("Invalid data type for 'Columns'"));
     QVERIFY(!outcome.closed);
