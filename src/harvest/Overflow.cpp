@@ -12,7 +12,6 @@ namespace sorvane {
 namespace {
 
 constexpr qsizetype kDefaultListmax = 30000;
-const QString kRebuildingMessage = QStringLiteral("Rebuilding List Indexes....Please Wait");
 
 bool nameTaken(const QString& fileName)
 {
@@ -88,7 +87,7 @@ bool ScanRun::Savenewlist()
         }
         m_hooks.overflowDialogClosed(confirmed);
     }
-    m_hooks.updateform(false, 0, 0, kRebuildingMessage);
+    showRebuilding();
     m_master.removeFront(maximum);
     return true;
 }

@@ -5,7 +5,6 @@ namespace sorvane {
 namespace {
 
 const QString kScanningMessage = QStringLiteral("Scanning File....Please Wait");
-const QString kRebuildingMessage = QStringLiteral("Rebuilding List Indexes....Please Wait");
 
 } // namespace
 
@@ -42,7 +41,7 @@ ScanOutcome ScanRun::run(QStringList& fileList)
             break;
         }
     }
-    m_hooks.updateform(false, 0, 0, kRebuildingMessage);
+    showRebuilding();
     return outcome;
 }
 
@@ -70,6 +69,11 @@ QString ScanRun::scanandstore(const QString& entry)
 void ScanRun::processremoves()
 {
     m_master.removeExact(m_removals);
+}
+
+void ScanRun::showRebuilding()
+{
+    m_hooks.updateform(false, 0, 0, QStringLiteral("Rebuilding List Indexes....Please Wait"));
 }
 
 bool ScanRun::fail(const QString& message)

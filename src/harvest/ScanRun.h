@@ -93,6 +93,7 @@ public:
 
 private:
     bool fail(const QString& message);
+    void showRebuilding();
 
     const AddressOrder& m_order;
     ScanSettings m_settings;

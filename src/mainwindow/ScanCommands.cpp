@@ -131,7 +131,6 @@ void TForm1::scan1Click()
     fillMasterSet(run);
     run.run(files);
     hooks.showFileList();
-    m_overflowCount = run.overflowCount();
     rebuildAddressList(run);
     m_scanRunning = false;
     Displaystatus();

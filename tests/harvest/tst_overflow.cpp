@@ -13,6 +13,8 @@ using sorvane::test::contents;
 using sorvane::test::MemoryOpener;
 using sorvane::test::RecordingHooks;
 
+using sorvane::test::crlfLines;
+
 namespace {
 
 // "user000@mail.org" ... in the order of the numbers, with either collation.
@@ -22,14 +24,6 @@ QByteArrayList numbered(int first, int count)
     for (int i = first; i < first + count; ++i)
         list.append(QByteArray("user") + QByteArray::number(i).rightJustified(3, '0') + "@mail.org");
     return list;
-}
-
-QByteArray lines(const QByteArrayList& list)
-{
-    QByteArray text;
-    for (const QByteArray& line : list)
-        text += line + "\r\n";
-    return text;
 }
 
 // One add-file holding the given addresses, scanned into a master set that starts empty.
@@ -51,7 +45,7 @@ struct OverflowFixture {
 
     ScanOutcome scan(const QByteArrayList& addresses, const QStringList& extraEntries = {})
     {
-        files.add("add", lines(addresses));
+        files.add("add", crlfLines(addresses));
         files.add("later", "late@mail.org");
         run = std::make_unique<ScanRun>(order, settings, hooks, files);
         list = QStringList{"add + Plus "} + extraEntries;
@@ -105,7 +99,7 @@ void TestOverflow::automaticBlocks()
     QStringList expectedFiles;
     for (int n = 1; n <= fileCount; ++n) {
         expectedFiles << QStringLiteral("File%1.txt").arg(n);
-        QCOMPARE(f.file(expectedFiles.last()), lines(numbered((n - 1) * 100, 100)));
+        QCOMPARE(f.file(expectedFiles.last()), crlfLines(numbered((n - 1) * 100, 100)));
     }
     QCOMPARE(f.files_(), expectedFiles);
     QCOMPARE(contents(f.run->master()), numbered(entries - kept, kept));
@@ -131,7 +125,7 @@ void TestOverflow::existingFileNotOverwritten()
     f.scan(numbered(0, 101));
     QCOMPARE(f.file("File1.txt"), QByteArray("earlier\r\n"));
     QCOMPARE(f.file("File1 (2).txt"), QByteArray("earlier too\r\n"));
-    QCOMPARE(f.file("File1 (3).txt"), lines(numbered(0, 100)));
+    QCOMPARE(f.file("File1 (3).txt"), crlfLines(numbered(0, 100)));
     QCOMPARE(f.run->overflowCount(), 1);
 }
 
@@ -171,7 +165,7 @@ void TestOverflow::askingMode()
     QVERIFY(sorvane::test::writeAll(chosen, "to be replaced"));
     f.hooks.dialogAnswers = QStringList{chosen, QString()};
     QVERIFY(f.scan(numbered(0, 205)).completed);
-    QCOMPARE(f.file("chosen.txt"), lines(numbered(0, 100)));
+    QCOMPARE(f.file("chosen.txt"), crlfLines(numbered(0, 100)));
     QCOMPARE(f.files_(), QStringList{"chosen.txt"});
     QCOMPARE(f.run->overflowCount(), 1);
     QCOMPARE(contents(f.run->master()), numbered(200, 5));

@@ -54,14 +54,6 @@ QByteArrayList sortedAddresses(int from, int count)
     return list;
 }
 
-QByteArray crlfLines(const QByteArrayList& lines)
-{
-    QByteArray bytes;
-    for (const QByteArray& line : lines)
-        bytes += line + "\r\n";
-    return bytes;
-}
-
 } // namespace
 
 class TestMainWindow : public QObject {

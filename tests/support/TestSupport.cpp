@@ -16,6 +16,14 @@ QByteArray readAll(const QString& fileName)
     return file.readAll();
 }
 
+QByteArray crlfLines(const QByteArrayList& lines)
+{
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
 bool writeAll(const QString& fileName, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(fileName).absolutePath());

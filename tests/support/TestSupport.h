@@ -2,6 +2,7 @@
 
 // Shared helpers of the tests.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <sys/resource.h>
@@ -10,6 +11,8 @@ namespace sorvane::test {
 
 // Reads a whole file as bytes (empty when it cannot be read).
 QByteArray readAll(const QString& fileName);
+// The lines as a line file holds them: each followed by CR LF, the last one too.
+QByteArray crlfLines(const QByteArrayList& lines);
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeAll(const QString& fileName, const QByteArray& bytes);
 
