@@ -108,6 +108,8 @@ ParseResult parseArguments(const QStringList& arguments)
             return result;
         } else if (argument == QLatin1String("--numbers")) {
             options.numbers = true;
+        } else if (argument == QLatin1String("--deep")) {
+            options.deep = true;
         } else {
             const OptionName option = splitOption(argument);
             if (!takesValue(option.name)) {
@@ -131,13 +133,19 @@ ParseResult parseArguments(const QStringList& arguments)
 QString helpText()
 {
     return QStringLiteral(
-        "Usage: sorvane-scan [--numbers] [--list FILE] [--listmax N] [--overflow-dir DIR] [FILE | --remove FILE]...\n"
+        "Usage: sorvane-scan [--numbers] [--deep] [--list FILE] [--listmax N] [--overflow-dir DIR] [FILE | --remove "
+        "FILE]...\n"
         "Harvests e-mail addresses from files, in the order given, and prints the sorted,\n"
         "duplicate-free address list on standard output, one address per line.\n"
         "\n"
         "  FILE                scan FILE and add the addresses found in it to the list\n"
         "  --remove FILE       scan FILE and take the addresses found in it out of the list\n"
         "  --numbers           digits may occur in addresses\n"
+        "  --deep              also read what raw bytes hide: escapes of \"@\" and \".\", UTF-16 text,\n"
+        "                      and the documents, archives, compressed files and mail the\n"
+        "                      decoders know, in a separate process (sorvane-decode); a file\n"
+        "                      that cannot be decoded keeps what its raw bytes give, and each\n"
+        "                      problem is one line on standard error: FILE: MEMBER: what happened\n"
         "  --list FILE         start from the addresses in FILE, one per line (LF or CR LF);\n"
         "                      a line that is not an address is reported and skipped, and a\n"
         "                      line equal to an earlier one when letter case is ignored is passed over\n"
@@ -150,6 +158,7 @@ QString helpText()
         "  --version           show the version and exit\n"
         "\n"
         "Standard error shows each file's scan list entry with its outcome, then any error.\n"
+        "Problems of --deep do not change the exit status.\n"
         "The order of the list is that of the user's locale (LANG), ignoring letter case.\n"
         "\n"
         "Exit status:\n"

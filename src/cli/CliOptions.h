@@ -25,6 +25,7 @@ struct Options {
     std::optional<qsizetype> listmax; // absent: no capacity check
     QString overflowDir;              // empty: the current directory
     QStringList fileList;             // scan list entries (path + marker), in argument order
+    bool deep = false;                // decode documents, archives, mail, UTF-16 text and escapes
 };
 
 struct ParseResult {

@@ -23,6 +23,7 @@ ScanSettings settingsFor(const Options& options)
 {
     ScanSettings settings;
     settings.numbers = options.numbers;
+    settings.deep = options.deep;
     settings.autosave = true;
     settings.capacityCheck = options.listmax.has_value();
     if (options.listmax)
@@ -83,6 +84,13 @@ int runScan(const Options& options, std::FILE* out, std::FILE* err, const RawFil
     const AddressOrder order{QLocale()};
     CliHooks hooks(err, names);
     ScanRun run(order, settingsFor(options), hooks);
+    if (options.deep && findDecodeWorker().isEmpty()) {
+        printLine(err,
+                  QStringLiteral("sorvane-scan: --deep needs the decoding worker sorvane-decode, found in none of: ") +
+                      decodeWorkerFolders().join(QStringLiteral(", ")),
+                  names);
+        return ExitUsage;
+    }
     if (!options.listFile.isEmpty() && !loadStartList(options.listFile, run.master(), err, names))
         return ExitUsage;
     QStringList fileList = options.fileList;
