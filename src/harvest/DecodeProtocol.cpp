@@ -52,7 +52,7 @@ QByteArray encodeRequest(const DecodeRequest& request)
 
 bool decodeRequest(QByteArrayView payload, DecodeRequest* request)
 {
-    if (payload.size() <= kRequestFixedSize || payload[0] > 1)
+    if (payload.size() <= kRequestFixedSize || static_cast<unsigned char>(payload[0]) > 1)
         return false;
     request->numbers = payload[0] == 1;
     request->maxDecodedBytes = numberAt<qint64>(payload, 1);
