@@ -1,7 +1,8 @@
 // Figures of the deep scan's decoders.
 //
-//   bench_decode plain FILE [REPEAT]   the deep scan's pass over a plain file (the plain-text
-//                                      reading of the decoding worker: escapes and UTF-16 text)
+//   bench_decode plain FILE [REPEAT]   the deep scan's pass over a plain file (the dispatcher with
+//                                      the text decoders, which reads it as plain text: escapes
+//                                      and UTF-16 text)
 //                                      against the raw scan (FileScanner) of the same file, the
 //                                      two taking turns; MB/s of each pass and the medians
 //
@@ -96,6 +97,7 @@ int benchPlain(const QString& path, int repeat)
     Recognizer recognizer;
     recognizer.getnumbers();
     DecoderRegistry registry;
+    addTextDecoders(registry);
     const double megabytes = static_cast<double>(QFileInfo(path).size()) / 1e6;
     std::vector<double> raw, plain, rawCpu, plainCpu;
     for (int i = 0; i < repeat; ++i) {

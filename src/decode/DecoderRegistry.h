@@ -42,4 +42,9 @@ private:
     std::vector<Decoder> m_decoders;
 };
 
+// Adds the decoders of text formats: XML and (X)HTML, RTF, and text in UTF-16 with a byte-order
+// mark. A worker adds the decoders of containers (archives, compressed streams, PDF, mail) before
+// them.
+void addTextDecoders(DecoderRegistry& registry);
+
 } // namespace sorvane

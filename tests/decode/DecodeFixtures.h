@@ -97,6 +97,14 @@ inline Decoded decodeBytes(const QByteArray& bytes, const DecoderRegistry& regis
     return decoded;
 }
 
+// Decodes bytes with one decoder (and the plain reading for what it does not claim).
+inline Decoded decodeWith(const Decoder& decoder, const QByteArray& bytes, Level level = Level::Member)
+{
+    DecoderRegistry registry;
+    registry.add(decoder);
+    return decodeBytes(bytes, registry, level);
+}
+
 // Random bytes of every value (a stand-in for binary data), the same for the same seed.
 inline QByteArray randomBytes(qsizetype size, quint32 seed)
 {
