@@ -4,9 +4,20 @@
 
 namespace sorvane {
 
+namespace {
+
+DecoderRegistry makeRegistry()
+{
+    DecoderRegistry registry;
+    addTextDecoders(registry);
+    return registry;
+}
+
+} // namespace
+
 const DecoderRegistry& workerRegistry()
 {
-    static const DecoderRegistry registry;
+    static const DecoderRegistry registry = makeRegistry();
     return registry;
 }
 

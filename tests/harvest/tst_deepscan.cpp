@@ -156,6 +156,15 @@ void TestDeepScan::decodedAddressesJoinTheFileSet_data()
                                                    QByteArray::fromRawData(
                                                        reinterpret_cast<const char*>(u" wide@example.com "), 36)}
                                  << QByteArrayList{} << QByteArrayList{"wide@example.com"};
+    const QByteArray rtf = "{\\rtf1\\ansi {\\b jane.d}oe@example.org}";
+    QTest::newRow("RTF, raw") << false << false << QStringList{kPlus} << QByteArrayList{rtf} << QByteArrayList{}
+                              << QByteArrayList{"oe@example.org"};
+    QTest::newRow("RTF, deep: the text read replaces the raw fragment")
+        << true << false << QStringList{kPlus} << QByteArrayList{rtf} << QByteArrayList{}
+        << QByteArrayList{"jane.doe@example.org"};
+    QTest::newRow("RTF remove-file, deep: the fragment is not removed")
+        << true << false << QStringList{kMinus} << QByteArrayList{rtf}
+        << QByteArrayList{"jane.doe@example.org", "oe@example.org"} << QByteArrayList{"oe@example.org"};
     QTest::newRow("many files, one worker")
         << true << false << QStringList{kPlus, kPlus, kPlus}
         << QByteArrayList{"a&#64;example.com", "b&#64;example.com", "c&#64;example.com"} << QByteArrayList{}
