@@ -4,17 +4,18 @@
 #
 #   bench/run-deep.sh BUILD_DIR [--quick] [--data DIR] [--runs N]
 #
-# BUILD_DIR must hold bin/sorvane-scan, bin/sorvane-decode and bin/bench_gen (this script builds
-# nothing). Data as for run-core.sh (the same mixed.txt); mixed.txt.gz is made beside it with
+# BUILD_DIR must hold bin/sorvane-scan, bin/sorvane-decode, bin/bench_gen and bin/bench_deepscan
+# (this script builds nothing). Data as for run-core.sh (the same mixed.txt); mixed.txt.gz is made beside it with
 # gzip -6 when missing. Each comparison runs N times (default 3), the two commands taking turns,
 # and the medians are compared. Wall times suffer from other load on the machine; the CPU times
-# (both processes of a deep scan counted) show what the work itself costs.
+# (both processes of a deep scan counted) show what the work itself costs, and bench_deepscan
+# shows how much of the worker's work did not overlap with the raw scan.
 REGEX='[A-Za-z0-9._-]+@[A-Za-z0-9._-]+\.[A-Za-z]+'
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/bench-common.sh"
-bench_setup "sorvane-scan sorvane-decode bench_gen" "$@"
+bench_setup "sorvane-scan sorvane-decode bench_gen bench_deepscan" "$@"
 
 "$bin/bench_gen" "$data" $quick
 mixed=$data/mixed.txt gz=$data/mixed.txt.gz
@@ -33,6 +34,8 @@ env="env -u LC_ALL -u LC_COLLATE -u LANGUAGE LANG=C.UTF-8"
 compare "--deep vs raw, mixed" \
     "$env $scan --deep $(q "$mixed") >/dev/null 2>&1" \
     "$env $scan $(q "$mixed") >/dev/null 2>&1" cost 1.1
+echo "  in-process scan runs (bench_deepscan):"
+$env "$bin/bench_deepscan" "$mixed" "$runs" | sed 's/^/    /'
 compare "--deep mixed.gz vs rg -z -o" \
     "$env $scan --deep $(q "$gz") >/dev/null 2>&1" \
     "LC_ALL=C rg -z -o -a '$REGEX' $(q "$gz") | cat >/dev/null" speed-up 1
