@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kSocketBuffer = 1 << 20;
 constexpr qsizetype kReceiveChunk = 64 * 1024;
+// What one receive() takes at most, so that a worker writing without pause cannot make it grow
+// without end.
+constexpr qsizetype kReceiveMost = 16 * kReceiveChunk;
 constexpr int kChildFdLimit = 4096;
 
 // Runs in the child between fork and exec: async-signal-safe calls only.
@@ -113,10 +116,11 @@ WorkerProcess::Received WorkerProcess::receive(QByteArray& out)
 {
     char buffer[kReceiveChunk];
     Received result = Received::Nothing;
-    while (running()) {
+    for (qsizetype taken = 0; running() && taken < kReceiveMost;) {
         const ssize_t count = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT);
         if (count > 0) {
             out.append(buffer, count);
+            taken += count;
             result = Received::Data;
             if (count < kReceiveChunk)
                 break;
