@@ -3,6 +3,7 @@
 #include "decode/ArchiveDecoder.h"
 #include "decode/DecoderRegistry.h"
 #include "decode/GzipDecoder.h"
+#include "decode/PdfDecoder.h"
 #include "decode/PlainTextDecoder.h"
 
 namespace sorvane {
@@ -24,6 +25,7 @@ void addContainerDecoders(DecoderRegistry& registry)
     registry.add(gzipDecoder());
     addArchiveDecoders(registry);
     registry.add({QLatin1StringView("compound file"), isCompoundFile, decodePlainText});
+    registry.add(pdfDecoder());
 }
 
 } // namespace sorvane
