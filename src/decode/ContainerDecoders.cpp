@@ -3,6 +3,7 @@
 #include "decode/ArchiveDecoder.h"
 #include "decode/DecoderRegistry.h"
 #include "decode/GzipDecoder.h"
+#include "decode/MailDecoder.h"
 #include "decode/PdfDecoder.h"
 #include "decode/PlainTextDecoder.h"
 
@@ -26,6 +27,7 @@ void addContainerDecoders(DecoderRegistry& registry)
     addArchiveDecoders(registry);
     registry.add({QLatin1StringView("compound file"), isCompoundFile, decodePlainText});
     registry.add(pdfDecoder());
+    registry.add(mailDecoder());
 }
 
 } // namespace sorvane
