@@ -28,6 +28,8 @@ qint64 readFully(ByteStream& stream, char* data, qint64 maxSize, bool* failed)
 qint64 MemoryStream::read(char* data, qint64 maxSize)
 {
     const qsizetype count = std::min<qint64>(maxSize, m_bytes.size() - m_position);
+    if (count <= 0)
+        return 0; // an empty view may have no data at all
     std::memcpy(data, m_bytes.data() + m_position, static_cast<size_t>(count));
     m_position += count;
     return count;

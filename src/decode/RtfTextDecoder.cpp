@@ -386,7 +386,8 @@ private:
 
     void flushText()
     {
-        m_context.text().text(m_text);
+        if (!m_text.isEmpty())
+            m_context.text().text(m_text);
         m_text.clear();
     }
 

@@ -28,7 +28,11 @@ public:
 class TokenSink final : public TextSink {
 public:
     TokenSink(const CharSet& charset, const AddressSink& sink) : m_tokens(charset, sink) {}
-    void text(QByteArrayView latin1) override { m_tokens.feed(latin1.data(), latin1.size()); }
+    void text(QByteArrayView latin1) override
+    {
+        if (!latin1.isEmpty()) // an empty view may have no data at all
+            m_tokens.feed(latin1.data(), latin1.size());
+    }
     void boundary() override { m_tokens.finish(); }
     void cutShort() override { m_tokens.dropCarry(); }
 

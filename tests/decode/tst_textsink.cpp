@@ -16,6 +16,7 @@ private slots:
     void tokenSinkCutsAsTheScannerDoes();
     void boundaryEndsAToken();
     void cutShortDropsTheTokenBeingBuilt();
+    void emptyPiecesChangeNothing();
     void latin1_data();
     void latin1();
 };
@@ -80,6 +81,21 @@ void TestTextSink::cutShortDropsTheTokenBeingBuilt()
     tokens.text("t ann@example.com");
     tokens.boundary();
     QCOMPARE(found, (QByteArrayList{"jane.doe@example.org", "ann@example.com"}));
+}
+
+// Decoders may pass empty pieces (an empty buffer's view has no data at all).
+void TestTextSink::emptyPiecesChangeNothing()
+{
+    QByteArrayList found;
+    const AddressSink collect = [&](QByteArrayView address) { found.append(address.toByteArray()); };
+    TokenSink tokens(Recognizer::lettersOnly(), collect);
+    tokens.text(QByteArrayView());
+    tokens.text("jane.doe@");
+    tokens.text(QByteArray());
+    tokens.text("example.org");
+    tokens.text(QByteArrayView());
+    tokens.boundary();
+    QCOMPARE(found, QByteArrayList{"jane.doe@example.org"});
 }
 
 void TestTextSink::latin1_data()
