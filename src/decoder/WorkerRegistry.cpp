@@ -1,5 +1,6 @@
 #include "decoder/WorkerRegistry.h"
 
+#include "decode/ContainerDecoders.h"
 #include "decode/DecoderRegistry.h"
 
 namespace sorvane {
@@ -9,6 +10,7 @@ namespace {
 DecoderRegistry makeRegistry()
 {
     DecoderRegistry registry;
+    addContainerDecoders(registry);
     addTextDecoders(registry);
     return registry;
 }

@@ -90,6 +90,31 @@ QByteArray addressRecord(const QByteArrayList& addresses)
     return record(RecordType::Addresses, payload);
 }
 
+// A gzip file of the text in stored (uncompressed) deflate blocks, cut after splitAt bytes: the
+// raw bytes show the text with a block header in the middle.
+QByteArray storedGzip(const QByteArray& text, qsizetype splitAt)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : text) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const auto littleEndian = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xff);
+        return out;
+    };
+    const auto block = [&](const QByteArray& data, bool last) {
+        return char(last ? 1 : 0) + littleEndian(quint32(data.size()), 2) + littleEndian(~quint32(data.size()), 2) +
+               data;
+    };
+    return QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10) + block(text.left(splitAt), false) +
+           block(text.mid(splitAt), true) + littleEndian(crc, 4) + littleEndian(quint32(text.size()), 4);
+}
+
 QByteArray endRecord(char flags)
 {
     return record(RecordType::End, QByteArrayView(&flags, 1));
@@ -165,6 +190,11 @@ void TestDeepScan::decodedAddressesJoinTheFileSet_data()
     QTest::newRow("RTF remove-file, deep: the fragment is not removed")
         << true << false << QStringList{kMinus} << QByteArrayList{rtf}
         << QByteArrayList{"jane.doe@example.org", "oe@example.org"} << QByteArrayList{"oe@example.org"};
+    const QByteArray gzip = storedGzip("log: split@example.com\n", 14);
+    QTest::newRow("gzip, raw") << false << false << QStringList{kPlus} << QByteArrayList{gzip} << QByteArrayList{}
+                               << QByteArrayList{};
+    QTest::newRow("gzip, deep: the text inside") << true << false << QStringList{kPlus} << QByteArrayList{gzip}
+                                                 << QByteArrayList{} << QByteArrayList{"split@example.com"};
     QTest::newRow("many files, one worker")
         << true << false << QStringList{kPlus, kPlus, kPlus}
         << QByteArrayList{"a&#64;example.com", "b&#64;example.com", "c&#64;example.com"} << QByteArrayList{}
