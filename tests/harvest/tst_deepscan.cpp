@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace sorvane;
@@ -136,6 +138,7 @@ private slots:
     void decodingLimitsReachTheWorker();
     void workerAnswers_data();
     void workerAnswers();
+    void sendingToAGoneWorkerFailsQuietly();
     void fileNamesForTheWorker();
     void rawRunStartsNoWorker();
 };
@@ -354,6 +357,27 @@ void TestDeepScan::workerAnswers()
                         problem;
     QCOMPARE(fixture.problems(), expected);
     QVERIFY(fixture.list.first().endsWith(kScanCompleted));
+}
+
+void TestDeepScan::sendingToAGoneWorkerFailsQuietly()
+{
+    // A worker that closes its end and lives on: writing to it must fail, not raise SIGPIPE.
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("closing-worker"));
+    QVERIFY(writeAll(script, "#!/bin/sh\nexec 0<&- 1>&-\nexec sleep 30\n"));
+    QVERIFY(::chmod(QFile::encodeName(script).constData(), 0700) == 0);
+    WorkerProcess worker;
+    QVERIFY(worker.start(QFile::encodeName(script), 0));
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    while (worker.receive(received) != WorkerProcess::Received::Closed && clock.elapsed() < 10'000)
+        worker.waitForData(100);
+    QVERIFY(!worker.send(QByteArray(4096, 'x')));
+    QVERIFY(worker.running());
+    const int status = worker.kill();
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    QVERIFY(!worker.running());
 }
 
 void TestDeepScan::fileNamesForTheWorker()
