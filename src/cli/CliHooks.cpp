@@ -1,12 +1,12 @@
 #include "cli/CliHooks.h"
 
-#include <QFile>
+#include "harvest/FileNames.h"
 
 namespace sorvane::cli {
 
 void printLine(std::FILE* stream, const QString& text, const RawFileNames* names)
 {
-    const QByteArray bytes = (names ? names->encode(text) : QFile::encodeName(text)) + '\n';
+    const QByteArray bytes = (names ? names->encode(text) : encodeFileName(text)) + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }

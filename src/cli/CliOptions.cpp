@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "harvest/FileScanner.h"
+#include "harvest/ScanRun.h"
 
 #include <limits>
 
@@ -25,7 +26,34 @@ OptionName splitOption(const QString& argument)
 bool takesValue(const QString& name)
 {
     return name == QLatin1String("--list") || name == QLatin1String("--listmax") ||
-           name == QLatin1String("--overflow-dir") || name == QLatin1String("--remove");
+           name == QLatin1String("--overflow-dir") || name == QLatin1String("--remove") ||
+           name == QLatin1String("--include") || name == QLatin1String("--exclude");
+}
+
+// Sets the switch the argument names; false when it names none.
+bool applyFlag(Options& options, const QString& argument)
+{
+    if (argument == QLatin1String("--numbers"))
+        options.numbers = true;
+    else if (argument == QLatin1String("-r") || argument == QLatin1String("--recursive"))
+        options.recursive = true;
+    else if (argument == QLatin1String("--stats"))
+        options.stats = true;
+    else if (argument == QLatin1String("--deep"))
+        options.deep = true;
+    else
+        return false;
+    return true;
+}
+
+// What the arguments ask for together; an error message or an empty string.
+QString checkCombination(const Options& options)
+{
+    if ((!options.include.isEmpty() || !options.exclude.isEmpty()) && !options.recursive)
+        return QStringLiteral("--include and --exclude need -r (--recursive)");
+    if (options.deep && !kDeepScanAvailable)
+        return QStringLiteral("deep scan not available in this build");
+    return {};
 }
 
 QString addEntry(Options& options, const QString& path, QLatin1StringView marker)
@@ -35,8 +63,7 @@ QString addEntry(Options& options, const QString& path, QLatin1StringView marker
     // The scan run drops entries that already carry a status suffix, which would skip this file
     // without a word; refuse it instead.
     if (isFinishedEntry(path))
-        return QStringLiteral("cannot scan \"%1\": its name holds \"%2\" or \"%3\"")
-            .arg(path, kScanCompleted, kAccessDenied);
+        return statusTextInNameMessage(path);
     options.fileList.append(path + marker);
     return {};
 }
@@ -46,6 +73,12 @@ QString applyValue(Options& options, const QString& name, const QString& value)
 {
     if (name == QLatin1String("--remove"))
         return addEntry(options, value, kRemoveMarker);
+    if (name == QLatin1String("--include") || name == QLatin1String("--exclude")) {
+        if (value.isEmpty())
+            return QStringLiteral("%1 needs a pattern").arg(name);
+        (name == QLatin1String("--include") ? options.include : options.exclude).append(value);
+        return {};
+    }
     if (name == QLatin1String("--list")) {
         if (!options.listFile.isEmpty())
             return QStringLiteral("--list given more than once");
@@ -72,6 +105,12 @@ QString applyValue(Options& options, const QString& name, const QString& value)
 }
 
 } // namespace
+
+QString statusTextInNameMessage(const QString& path)
+{
+    return QStringLiteral("cannot scan \"%1\": its name holds \"%2\" or \"%3\"")
+        .arg(path, kScanCompleted, kAccessDenied);
+}
 
 std::optional<qsizetype> parseListmax(const QString& text)
 {
@@ -106,9 +145,7 @@ ParseResult parseArguments(const QStringList& arguments)
         } else if (argument == QLatin1String("--version")) {
             options.action = Options::Action::Version;
             return result;
-        } else if (argument == QLatin1String("--numbers")) {
-            options.numbers = true;
-        } else {
+        } else if (!applyFlag(options, argument)) {
             const OptionName option = splitOption(argument);
             if (!takesValue(option.name)) {
                 error = QStringLiteral("unknown option \"%1\"").arg(argument);
@@ -125,19 +162,39 @@ ParseResult parseArguments(const QStringList& arguments)
             return result;
         }
     }
+    result.error = checkCombination(options);
     return result;
 }
 
 QString helpText()
 {
     return QStringLiteral(
-        "Usage: sorvane-scan [--numbers] [--list FILE] [--listmax N] [--overflow-dir DIR] [FILE | --remove FILE]...\n"
+        "Usage: sorvane-scan [--numbers] [-r [--include GLOB]... [--exclude GLOB]...] [--stats]\n"
+        "                    [--list FILE] [--listmax N] [--overflow-dir DIR] [FILE | --remove FILE]...\n"
         "Harvests e-mail addresses from files, in the order given, and prints the sorted,\n"
         "duplicate-free address list on standard output, one address per line.\n"
         "\n"
         "  FILE                scan FILE and add the addresses found in it to the list\n"
         "  --remove FILE       scan FILE and take the addresses found in it out of the list\n"
         "  --numbers           digits may occur in addresses\n"
+        "  -r, --recursive     a FILE that is a folder (also after --remove) stands for every\n"
+        "                      regular file below it, names taken in byte order within each\n"
+        "                      folder; links to folders are not followed, and a folder that\n"
+        "                      cannot be read gets \" - Access Denied\" (without -r every\n"
+        "                      folder does)\n"
+        "  --include GLOB      with -r: take only the files whose name matches GLOB (\"*.txt\";\n"
+        "                      repeatable: any of them; letter case counts)\n"
+        "  --exclude GLOB      with -r: pass over the files and folders whose name matches GLOB\n"
+        "                      (repeatable; wins over --include). A FILE named on the command\n"
+        "                      line is always scanned\n"
+        "  --stats             at the end, one line on standard error:\n"
+        "                      sorvane-scan: stats: scanned=N denied=N bytes=N found=N removed=N\n"
+        "                      list=N seconds=S mb_per_s=R\n"
+        "                      (files scanned to their end and files denied, bytes read, addresses\n"
+        "                      found in the add-files, each file's distinct ones counted, list\n"
+        "                      entries the remove-files took out, the final list's length, the\n"
+        "                      whole run's time and bytes read per second in millions)\n"
+        "  --deep              decode documents, archives and mail: not available in this build\n"
         "  --list FILE         start from the addresses in FILE, one per line (LF or CR LF);\n"
         "                      a line that is not an address is reported and skipped, and a\n"
         "                      line equal to an earlier one when letter case is ignored is passed over\n"
@@ -154,7 +211,8 @@ QString helpText()
         "\n"
         "Exit status:\n"
         "  0  every file was scanned to its end\n"
-        "  1  some file could not be opened or read (\" - Access Denied\")\n"
+        "  1  some file could not be opened or read (\" - Access Denied\"), or -r found a file\n"
+        "     whose name holds a status text (reported, not scanned)\n"
         "  2  usage error, or the --list file could not be read (nothing scanned or printed)\n"
         "  3  an overflow file could not be written; the scan stopped there, and the list\n"
         "     printed still holds every address harvested so far\n"

@@ -25,6 +25,11 @@ struct Options {
     std::optional<qsizetype> listmax; // absent: no capacity check
     QString overflowDir;              // empty: the current directory
     QStringList fileList;             // scan list entries (path + marker), in argument order
+    bool recursive = false;           // -r: a folder entry stands for every file below it
+    QStringList include;              // --include patterns of the folder walk
+    QStringList exclude;              // --exclude patterns of the folder walk
+    bool stats = false;               // a summary line on standard error at the end
+    bool deep = false;                // refused while kDeepScanAvailable is false
 };
 
 struct ParseResult {
@@ -37,6 +42,10 @@ struct ParseResult {
 // arguments keep their relative order in the file scan list. Options take their value from the
 // next argument or after "=" (--listmax=5). "--" makes every later argument a FILE.
 ParseResult parseArguments(const QStringList& arguments);
+
+// Why a file whose name holds a status suffix is not scanned: the scan run would drop its entry
+// as a finished one, without a word.
+QString statusTextInNameMessage(const QString& path);
 
 // Accepts only a plain decimal whole number of at least 1.
 std::optional<qsizetype> parseListmax(const QString& text);

@@ -1,5 +1,7 @@
 #include "cli/RawFileNames.h"
 
+#include "harvest/FileNames.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ QStringList RawFileNames::decodeArguments(int argc, char* argv[])
 
 QByteArray RawFileNames::encode(const QString& text) const
 {
-    QByteArray bytes = QFile::encodeName(text);
+    QByteArray bytes = encodeFileName(text);
     for (const auto& [aliasName, name] : m_aliases)
         bytes.replace(aliasName, name);
     return bytes;

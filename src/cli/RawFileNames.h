@@ -12,7 +12,8 @@ namespace sorvane::cli {
 // File names on Linux are bytes, and a name that is not valid UTF-8 does not survive the trip
 // into a QString and back. Such a name is opened once as a path handle, and the scan uses the
 // handle's /proc/self/fd/N name instead, which does survive; the original bytes are put back
-// wherever a name is printed.
+// wherever a name is printed. Names that a folder walk finds keep their bytes as escapes
+// (decodeFileName), which encode() turns back as well.
 class RawFileNames {
 public:
     RawFileNames() = default;

@@ -1,12 +1,15 @@
 #include "cli/ScanCommand.h"
 
 #include "cli/CliHooks.h"
+#include "cli/FolderArguments.h"
 #include "cli/OutputBuffer.h"
+#include "cli/RunSummary.h"
 #include "cli/StartList.h"
 #include "harvest/AddressOrder.h"
 #include "harvest/ScanRun.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
@@ -23,6 +26,7 @@ ScanSettings settingsFor(const Options& options)
 {
     ScanSettings settings;
     settings.numbers = options.numbers;
+    settings.deep = options.deep;
     settings.autosave = true;
     settings.capacityCheck = options.listmax.has_value();
     if (options.listmax)
@@ -67,32 +71,37 @@ void reportUnscanned(const QStringList& fileList, std::FILE* err, const RawFileN
     }
 }
 
-int exitStatusFor(const ScanOutcome& outcome, bool printed)
+int exitStatusFor(const ScanOutcome& outcome, bool printed, bool allTaken)
 {
     if (!printed)
         return ExitOutputFailed;
     if (!outcome.completed)
         return ExitOverflowFailed;
-    return outcome.anyAccessDenied ? ExitAccessDenied : ExitOk;
+    return outcome.anyAccessDenied || !allTaken ? ExitAccessDenied : ExitOk;
 }
 
 } // namespace
 
 int runScan(const Options& options, std::FILE* out, std::FILE* err, const RawFileNames* names)
 {
+    QElapsedTimer clock;
+    clock.start();
     const AddressOrder order{QLocale()};
     CliHooks hooks(err, names);
     ScanRun run(order, settingsFor(options), hooks);
     if (!options.listFile.isEmpty() && !loadStartList(options.listFile, run.master(), err, names))
         return ExitUsage;
     QStringList fileList = options.fileList;
+    const bool allTaken = !options.recursive || expandFolders(fileList, {options.include, options.exclude}, err, names);
     const ScanOutcome outcome = run.run(fileList);
     if (!outcome.completed)
         reportUnscanned(fileList, err, names);
     const bool printed = printList(run.master(), out);
     if (!printed)
         printLine(err, QStringLiteral("sorvane-scan: cannot write the address list to standard output"));
-    return exitStatusFor(outcome, printed);
+    if (options.stats)
+        printLine(err, summaryLine(run.totals(), run.master().size(), clock.nsecsElapsed()));
+    return exitStatusFor(outcome, printed, allTaken);
 }
 
 int runScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err, const RawFileNames* names)

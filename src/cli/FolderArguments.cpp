@@ -1,0 +1,29 @@
+#include "cli/FolderArguments.h"
+
+#include "cli/CliHooks.h"
+#include "cli/CliOptions.h"
+#include "harvest/FileScanner.h"
+
+namespace sorvane::cli {
+
+bool expandFolders(QStringList& fileList, const WalkFilter& filter, std::FILE* err, const RawFileNames* names)
+{
+    const FolderWalk walk(filter);
+    QStringList expanded;
+    bool allTaken = true;
+    for (const QString& entry : std::as_const(fileList)) {
+        const QString marker = entry.right(kAddMarker.size());
+        walk.walk(getfilenametoscan(entry), [&](const QString& path, FolderWalk::Found) {
+            if (!isFinishedEntry(path)) {
+                expanded.append(path + marker);
+                return;
+            }
+            printLine(err, QStringLiteral("sorvane-scan: ") + statusTextInNameMessage(path), names);
+            allTaken = false;
+        });
+    }
+    fileList = std::move(expanded);
+    return allTaken;
+}
+
+} // namespace sorvane::cli
