@@ -1,11 +1,16 @@
 #include "harvest/ScanRun.h"
 
+#include "harvest/FileNames.h"
 #include "harvest/IntegerText.h"
 
 #include "output/LineWriter.h"
 
 #include <QDir>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvane {
 
@@ -13,10 +18,49 @@ namespace {
 
 constexpr qsizetype kDefaultListmax = 30000;
 
+// The overflow folder may be named by bytes that are not UTF-8, kept as escapes (FileNames.h).
+// Qt's file classes would spell those as U+FFFD and reach another folder, so automatic blocks
+// are looked for and written by the bytes of their names.
 bool nameTaken(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    return info.exists() || info.isSymLink();
+    struct stat info {};
+    return ::lstat(encodeFileName(fileName).constData(), &info) == 0;
+}
+
+// The full name as messages show it: absolute and clean, escapes kept.
+QString fullName(const QString& fileName)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(fileName) ? fileName : QDir::currentPath() + '/' + fileName);
+}
+
+bool writeFully(int fd, const QByteArray& text)
+{
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t count = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        done += count;
+    }
+    return true;
+}
+
+// Writes an automatic block to a file created under fileName. Whatever holds that name already
+// is neither replaced nor written into, and a failed write leaves no half file behind. The
+// messages are those of writeLines.
+QString writeBlock(const QString& fileName, const QByteArrayList& lines)
+{
+    const QByteArray name = encodeFileName(fileName);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return QStringLiteral("Cannot create file %1").arg(fullName(fileName));
+    const bool written = writeFully(fd, joinLines(lines)) && ::fdatasync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(name.constData());
+        return QStringLiteral("Stream write error");
+    }
+    return {};
 }
 
 } // namespace
@@ -68,7 +112,7 @@ bool ScanRun::Savenewlist()
     if (m_settings.autosave) {
         const int number = m_overflowCount + 1;
         m_hooks.updateform(false, 0, 0, QStringLiteral("Saving Excess Entrees to File%1.txt").arg(number));
-        const QString error = writeLines(overflowFileName(m_settings.saveto, number), m_master.front(maximum));
+        const QString error = writeBlock(overflowFileName(m_settings.saveto, number), m_master.front(maximum));
         if (!error.isEmpty())
             return fail(error);
         m_overflowCount = number;

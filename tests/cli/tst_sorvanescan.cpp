@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using sorvane::test::readAll;
+using sorvane::test::readRaw;
 using sorvane::test::writeAll;
 
 namespace {
@@ -34,18 +35,6 @@ bool writeRaw(const QByteArray& name, const QByteArray& bytes)
     const bool written =
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file) == static_cast<size_t>(bytes.size());
     return std::fclose(file) == 0 && written;
-}
-
-QByteArray readRaw(const QByteArray& name)
-{
-    QByteArray bytes;
-    if (std::FILE* file = std::fopen(name.constData(), "rb")) {
-        char buffer[4096];
-        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            bytes.append(buffer, static_cast<qsizetype>(count));
-        std::fclose(file);
-    }
-    return bytes;
 }
 
 } // namespace
