@@ -1,6 +1,6 @@
 #include "cli/CliHooks.h"
 
-#include "harvest/FileNames.h"
+#include "output/FileNames.h"
 
 namespace sorvane::cli {
 

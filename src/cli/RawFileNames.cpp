@@ -1,6 +1,6 @@
 #include "cli/RawFileNames.h"
 
-#include "harvest/FileNames.h"
+#include "output/FileNames.h"
 
 #include <QFile>
 

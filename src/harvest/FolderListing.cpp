@@ -1,6 +1,6 @@
 #include "harvest/FolderListing.h"
 
-#include "harvest/FileNames.h"
+#include "output/FileNames.h"
 
 #include <algorithm>
 #include <cerrno>

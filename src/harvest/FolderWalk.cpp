@@ -1,7 +1,7 @@
 #include "harvest/FolderWalk.h"
 
-#include "harvest/FileNames.h"
 #include "harvest/FolderListing.h"
+#include "output/FileNames.h"
 
 #include <algorithm>
 #include <cerrno>

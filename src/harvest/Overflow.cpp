@@ -1,8 +1,8 @@
 #include "harvest/ScanRun.h"
 
-#include "harvest/FileNames.h"
 #include "harvest/IntegerText.h"
 
+#include "output/FileNames.h"
 #include "output/LineWriter.h"
 
 #include <QDir>

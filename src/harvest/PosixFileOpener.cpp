@@ -1,5 +1,5 @@
-#include "harvest/FileNames.h"
 #include "harvest/FileScanner.h"
+#include "output/FileNames.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -3,9 +3,9 @@
 #include "RunFixtures.h"
 
 #include "harvest/AddressOrder.h"
-#include "harvest/FileNames.h"
 #include "harvest/FolderWalk.h"
 #include "harvest/ScanRun.h"
+#include "output/FileNames.h"
 
 #include <QDir>
 #include <QLocale>

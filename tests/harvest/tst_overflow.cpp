@@ -2,8 +2,8 @@
 #include "ScannerFixtures.h"
 
 #include "TestSupport.h"
-#include "harvest/FileNames.h"
 #include "harvest/ScanRun.h"
+#include "output/FileNames.h"
 
 #include <QDir>
 #include <QScopeGuard>

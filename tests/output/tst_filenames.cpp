@@ -1,6 +1,6 @@
 // File names as bytes: every name survives the trip into a QString and back, and names that are
 // valid UTF-8 read as the text they spell.
-#include "harvest/FileNames.h"
+#include "output/FileNames.h"
 
 #include <QRandomGenerator>
 #include <QTest>

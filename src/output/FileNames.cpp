@@ -1,4 +1,4 @@
-#include "harvest/FileNames.h"
+#include "output/FileNames.h"
 
 #include <algorithm>
 
