@@ -1,8 +1,10 @@
 #include "cli/CliOptions.h"
 
 #include "harvest/FileScanner.h"
+#include "harvest/IntegerText.h"
+#include "harvest/ScanRun.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace sorvane::cli {
 
@@ -59,7 +61,10 @@ QString applyValue(Options& options, const QString& name, const QString& value)
             return QStringLiteral("--listmax given more than once");
         options.listmax = parseListmax(value);
         if (!options.listmax)
-            return QStringLiteral("--listmax needs a whole number of at least 1, not \"%1\"").arg(value);
+            return QStringLiteral("--listmax needs a whole number from %1 to %2, not \"%3\"")
+                .arg(ScanRun::kLeastListmax)
+                .arg(ScanRun::kGreatestListmax)
+                .arg(value);
         return {};
     }
     // --overflow-dir
@@ -75,15 +80,11 @@ QString applyValue(Options& options, const QString& name, const QString& value)
 
 std::optional<qsizetype> parseListmax(const QString& text)
 {
-    if (text.isEmpty() || text.size() > 18)
-        return std::nullopt;
-    qsizetype value = 0;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    if (value < 1)
+    // Plain digits only: toInteger alone would also take a sign.
+    const bool digits =
+        !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    int value = 0;
+    if (!digits || !toInteger(text, &value) || value < ScanRun::kLeastListmax)
         return std::nullopt;
     return value;
 }
@@ -130,7 +131,7 @@ ParseResult parseArguments(const QStringList& arguments)
 
 QString helpText()
 {
-    return QStringLiteral(
+    const QString text = QStringLiteral(
         "Usage: sorvane-scan [--numbers] [--list FILE] [--listmax N] [--overflow-dir DIR] [FILE | --remove FILE]...\n"
         "Harvests e-mail addresses from files, in the order given, and prints the sorted,\n"
         "duplicate-free address list on standard output, one address per line.\n"
@@ -143,7 +144,7 @@ QString helpText()
         "                      line equal to an earlier one when letter case is ignored is passed over\n"
         "  --listmax N         after every file, while the list holds more than N addresses,\n"
         "                      move the first N to the overflow file File1.txt, File2.txt, ...\n"
-        "                      (N is a whole number of at least 1; default: no maximum)\n"
+        "                      (N is a whole number from %1 to %2; default: no maximum)\n"
         "  --overflow-dir DIR  folder of the overflow files (default: the current folder)\n"
         "  --                  every later argument is a FILE, even one starting with \"-\"\n"
         "  --help              show this help and exit\n"
@@ -159,6 +160,7 @@ QString helpText()
         "  3  an overflow file could not be written; the scan stopped there, and the list\n"
         "     printed still holds every address harvested so far\n"
         "  4  standard output could not be written\n");
+    return text.arg(ScanRun::kLeastListmax).arg(ScanRun::kGreatestListmax);
 }
 
 QString versionText()

@@ -38,7 +38,8 @@ struct ParseResult {
 // next argument or after "=" (--listmax=5). "--" makes every later argument a FILE.
 ParseResult parseArguments(const QStringList& arguments);
 
-// Accepts only a plain decimal whole number of at least 1.
+// Accepts only a plain decimal whole number (digits, no sign) within the range of list maximums
+// a scan run holds to.
 std::optional<qsizetype> parseListmax(const QString& text);
 
 QString helpText();

@@ -69,6 +69,8 @@ private slots:
     void unwritableOverflowDirGivesStatusThreeAndKeepsEveryAddress();
     void usageErrors_data();
     void usageErrors();
+    void listmaxRange_data();
+    void listmaxRange();
     void fileNameHoldingAStatusSuffixIsRefused();
     void fileNamesThatAreNotUtf8();
     void failedStandardOutputIsNotSuccess();
@@ -341,6 +343,49 @@ void SorvaneScanTest::usageErrors()
     QVERIFY2(result.err.contains(message), result.err);
     QVERIFY2(result.err.endsWith("(see sorvane-scan --help)\n"), result.err);
     QCOMPARE(result.err.count('\n'), 1);
+}
+
+void SorvaneScanTest::listmaxRange_data()
+{
+    QTest::addColumn<QString>("listmax");
+    QTest::addColumn<bool>("accepted");
+
+    // The run converts the list maximum as a 32-bit integer: the option takes exactly what it can.
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("largest 32-bit integer") << "2147483647" << true;
+    QTest::newRow("leading zeros") << "0000000000000000000002" << true;
+    QTest::newRow("one over the largest 32-bit integer") << "2147483648" << false;
+    QTest::newRow("18 digits") << "999999999999999999" << false;
+    QTest::newRow("20 digits") << "99999999999999999999" << false;
+    QTest::newRow("plus sign") << "+2" << false;
+    QTest::newRow("leading blank") << " 2" << false;
+    QTest::newRow("trailing blank") << "2 " << false;
+    QTest::newRow("exponent") << "1e3" << false;
+    QTest::newRow("hexadecimal") << "0x10" << false;
+    QTest::newRow("digit grouping") << "30,000" << false;
+    QTest::newRow("Arabic-Indic digit") << QString(QChar(0x0665)) << false;
+}
+
+void SorvaneScanTest::listmaxRange()
+{
+    QFETCH(QString, listmax);
+    QFETCH(bool, accepted);
+    const QString first = file(QStringLiteral("first.txt"), "first@example.com");
+    const QString second = file(QStringLiteral("second.txt"), "second@example.com");
+    const Result result = run({"--listmax", listmax, first, second});
+    if (accepted) {
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QByteArray("first@example.com\nsecond@example.com\n"));
+        QCOMPARE(result.err, QFile::encodeName(first) + " + Plus  - Scan Completed\n" + QFile::encodeName(second) +
+                                 " + Plus  - Scan Completed\n");
+    } else {
+        // Refused before anything is scanned.
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(result.err, "sorvane-scan: --listmax needs a whole number from 1 to 2147483647, not \"" +
+                                 listmax.toUtf8() + "\" (see sorvane-scan --help)\n");
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList({"File*"}), QStringList());
 }
 
 void SorvaneScanTest::fileNameHoldingAStatusSuffixIsRefused()
