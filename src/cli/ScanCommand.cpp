@@ -31,22 +31,28 @@ ScanSettings settingsFor(const Options& options)
     return settings;
 }
 
+QByteArray rejectedLine(const QByteArray& prefix, qsizetype lineNumber, QByteArrayView line, qint64 length)
+{
+    QByteArray message = prefix + QByteArray::number(lineNumber) + ": not an address, skipped: " + line.toByteArray();
+    if (length > line.size())
+        message += "... (" + QByteArray::number(length) + " bytes)";
+    return message + '\n';
+}
+
 bool loadStartList(const QString& fileName, AddressSet& master, std::FILE* err, const RawFileNames* names)
 {
-    QByteArray text;
-    QString error;
-    if (!StartList::readFile(fileName, &text, &error)) {
-        printLine(err, QStringLiteral("sorvane-scan: ") + error, names);
-        return false;
-    }
     const QByteArray prefix = "sorvane-scan: " + (names ? names->encode(fileName) : QFile::encodeName(fileName)) + ':';
-    StartList::addLines(text, master, [&](qsizetype lineNumber, QByteArrayView line) {
-        const QByteArray message =
-            prefix + QByteArray::number(lineNumber) + ": not an address, skipped: " + line.toByteArray() + '\n';
+    StartList list(master, [&](qsizetype lineNumber, QByteArrayView line, qint64 length) {
+        const QByteArray message = rejectedLine(prefix, lineNumber, line, length);
         std::fwrite(message.constData(), 1, static_cast<size_t>(message.size()), err);
     });
+    QString reason;
+    const bool read = list.readFile(fileName, &reason);
     std::fflush(err);
-    return true;
+    if (!read)
+        printLine(err, QStringLiteral("sorvane-scan: cannot read the address list \"%1\": %2").arg(fileName, reason),
+                  names);
+    return read;
 }
 
 bool printList(const AddressSet& set, std::FILE* out)

@@ -1,6 +1,8 @@
 // Runs the built sorvane-scan on small fixture files and checks its bytes and exit statuses.
 #include "TestSupport.h"
 
+#include "cli/StartList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,17 +11,36 @@
 #include <QTest>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+using sorvane::cli::StartList;
 using sorvane::test::readAll;
 using sorvane::test::writeAll;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Result {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
+};
+
+// How sorvane-scan is run: in which folder (default: the test's folder), with how much memory for
+// its data (0: no limit; the sanitizers need more than any such limit leaves) and for how long at
+// most before it counts as hung.
+struct RunSetup {
+    QString workingDirectory;
+    rlim_t dataLimit = 0;
+    int timeout = 60000;
 };
 
 // Files whose names are bytes that QFile cannot spell.
@@ -61,6 +82,10 @@ private slots:
     void doubleDashMakesEveryLaterArgumentAFile();
     void startList();
     void unreadableStartListIsAnErrorAndPrintsNothing();
+    void startListThatIsNotARegularFileIsRefused_data();
+    void startListThatIsNotARegularFileIsRefused();
+    void startListIsReadAsAStream_data();
+    void startListIsReadAsAStream();
     void overflowFiles_data();
     void overflowFiles();
     void overflowFilesGoToCurrentDirectoryByDefault();
@@ -81,7 +106,8 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString file(const QString& name, const QByteArray& bytes) const;
-    Result run(const QStringList& arguments, const QString& workingDirectory = {}) const;
+    Result run(const QStringList& arguments, const RunSetup& setup = {}) const;
+    Result start(const QString& program, const QStringList& arguments, const RunSetup& setup) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -100,12 +126,23 @@ QString SorvaneScanTest::file(const QString& name, const QByteArray& bytes) cons
     return fileName;
 }
 
-Result SorvaneScanTest::run(const QStringList& arguments, const QString& workingDirectory) const
+Result SorvaneScanTest::run(const QStringList& arguments, const RunSetup& setup) const
+{
+    return start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), arguments, setup);
+}
+
+Result SorvaneScanTest::start(const QString& program, const QStringList& arguments, const RunSetup& setup) const
 {
     QProcess process;
-    process.setWorkingDirectory(workingDirectory.isEmpty() ? m_dir->path() : workingDirectory);
-    process.start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    process.setWorkingDirectory(setup.workingDirectory.isEmpty() ? m_dir->path() : setup.workingDirectory);
+    if (setup.dataLimit != 0) {
+        process.setChildProcessModifier([limit = setup.dataLimit] {
+            const rlimit data{limit, limit};
+            setrlimit(RLIMIT_DATA, &data);
+        });
+    }
+    process.start(program, arguments);
+    if (!process.waitForFinished(setup.timeout) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
@@ -217,6 +254,82 @@ void SorvaneScanTest::unreadableStartListIsAnErrorAndPrintsNothing()
     }
 }
 
+void SorvaneScanTest::startListThatIsNotARegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("reason");
+
+    // A FIFO nobody writes to would make a plain open wait for ever, /dev/zero never ends, and
+    // /dev/null would pass for an empty list.
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray("it is not a regular file");
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << QByteArray("it is not a regular file");
+    QTest::newRow("/dev/null") << QStringLiteral("/dev/null") << QByteArray("it is not a regular file");
+    QTest::newRow("directory") << QStringLiteral(".") << QByteArray("it is a directory");
+}
+
+void SorvaneScanTest::startListThatIsNotARegularFileIsRefused()
+{
+    QFETCH(QString, list);
+    QFETCH(QByteArray, reason);
+    QVERIFY(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    const QString input = file(QStringLiteral("in.txt"), "user@example.com");
+    RunSetup setup;
+    setup.dataLimit = kSanitized ? 0 : 256 << 20;
+    setup.timeout = 10000;
+    const Result result = run({"--list", list, input}, setup);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err,
+             "sorvane-scan: cannot read the address list \"" + QFile::encodeName(list) + "\": " + reason + '\n');
+}
+
+void SorvaneScanTest::startListIsReadAsAStream_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    // Each list is larger than the memory the run may use for its data.
+    QTest::newRow("one address over and over, in changing letter case")
+        << QByteArray("Some.One@Example.com\r\nsome.one@example.COM\n") << qint64(48 << 20)
+        << QByteArray("Some.One@Example.com\nuser@example.com\n") << QByteArray();
+    QTest::newRow("one line without end")
+        << QByteArray() << qint64(256 << 20) << QByteArray("user@example.com\n")
+        << ":1: not an address, skipped: " + QByteArray(StartList::kLongestShownLine, '\0') + "... (" +
+               QByteArray::number(256 << 20) + " bytes)\n";
+}
+
+void SorvaneScanTest::startListIsReadAsAStream()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    if (kSanitized)
+        QSKIP("the sanitizers reserve more memory than the limit of this test leaves");
+    const QString list = path(QStringLiteral("list.txt"));
+    {
+        QFile listFile(list);
+        QVERIFY(listFile.open(QIODevice::WriteOnly));
+        if (line.isEmpty()) {
+            QVERIFY(listFile.resize(size)); // a sparse file of zero bytes
+        } else {
+            const QByteArray block = line.repeated(qMax<qsizetype>(1, (1 << 20) / line.size()));
+            while (listFile.size() < size)
+                QCOMPARE(listFile.write(block), block.size());
+        }
+    }
+    const QString input = file(QStringLiteral("in.txt"), "user@example.com");
+    RunSetup setup;
+    setup.dataLimit = 32 << 20;
+    const Result result = run({"--list", list, input}, setup);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, out);
+    const QByteArray rejected = err.isEmpty() ? QByteArray() : "sorvane-scan: " + QFile::encodeName(list) + err;
+    QVERIFY(result.err == rejected + QFile::encodeName(input) + " + Plus  - Scan Completed\n");
+}
+
 void SorvaneScanTest::overflowFiles_data()
 {
     QTest::addColumn<int>("addresses");
@@ -266,7 +379,7 @@ void SorvaneScanTest::overflowFilesGoToCurrentDirectoryByDefault()
     const QString input = file(QStringLiteral("in.txt"), "first@example.com second@example.com");
     const QString work = path(QStringLiteral("work"));
     QVERIFY(QDir().mkpath(work));
-    const Result result = run({"--listmax=1", input}, work);
+    const Result result = run({"--listmax=1", input}, {work});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QByteArray("second@example.com\n"));
     QCOMPARE(readAll(work + QStringLiteral("/File1.txt")), QByteArray("first@example.com\r\n"));
