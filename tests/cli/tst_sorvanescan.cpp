@@ -43,6 +43,15 @@ struct RunSetup {
     int timeout = 60000;
 };
 
+// A shell word that stands for bytes exactly, whatever they are (except NUL, which no argument holds).
+QByteArray shellWord(const QByteArray& bytes)
+{
+    QByteArray escaped;
+    for (char c : bytes)
+        escaped += '\\' + QByteArray::number(static_cast<uchar>(c), 8).rightJustified(3, '0');
+    return "\"$(printf '" + escaped + "')\"";
+}
+
 // Files whose names are bytes that QFile cannot spell.
 bool writeRaw(const QByteArray& name, const QByteArray& bytes)
 {
@@ -98,6 +107,8 @@ private slots:
     void listmaxRange();
     void fileNameHoldingAStatusSuffixIsRefused();
     void fileNamesThatAreNotUtf8();
+    void fileNamesArePrintedAsGiven_data();
+    void fileNamesArePrintedAsGiven();
     void failedStandardOutputIsNotSuccess();
     void largeListIsPrintedWhole();
     void helpAndVersion_data();
@@ -107,6 +118,8 @@ private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString file(const QString& name, const QByteArray& bytes) const;
     Result run(const QStringList& arguments, const RunSetup& setup = {}) const;
+    // Runs sorvane-scan with arguments that need not be UTF-8.
+    Result runWithBytes(const QByteArrayList& arguments) const;
     Result start(const QString& program, const QStringList& arguments, const RunSetup& setup) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -129,6 +142,15 @@ QString SorvaneScanTest::file(const QString& name, const QByteArray& bytes) cons
 Result SorvaneScanTest::run(const QStringList& arguments, const RunSetup& setup) const
 {
     return start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), arguments, setup);
+}
+
+Result SorvaneScanTest::runWithBytes(const QByteArrayList& arguments) const
+{
+    QByteArray script = "exec \"$0\"";
+    for (const QByteArray& argument : arguments)
+        script += ' ' + shellWord(argument);
+    return start(QStringLiteral("/bin/sh"),
+                 {"-c", QString::fromLatin1(script), QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan")}, {});
 }
 
 Result SorvaneScanTest::start(const QString& program, const QStringList& arguments, const RunSetup& setup) const
@@ -538,6 +560,78 @@ void SorvaneScanTest::fileNamesThatAreNotUtf8()
                                                  "/list\xe9.txt:2: not an address, skipped: bad\n" + input +
                                                  " + Plus  - Scan Completed\n");
     QCOMPARE(readRaw(overflow + "/File1.txt"), QByteArray("first@example.com\r\nsecond@example.com\r\n"));
+}
+
+void SorvaneScanTest::fileNamesArePrintedAsGiven_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err"); // {dir} stands for the test's folder
+
+    // Byte 0xE9 alone (a Latin-1 e acute) is not UTF-8; decoded, it becomes U+FFFD, whose UTF-8
+    // bytes are EF BF BD. The fixtures: a.txt, caf\xe9.txt, ./proc/self/fd/3 to 9, and a file
+    // named like the decoding of the missing miss\xe9.txt.
+    const QByteArrayList procNames = {"./proc/self/fd/3", "./proc/self/fd/4", "./proc/self/fd/5", "./proc/self/fd/6",
+                                      "./proc/self/fd/7", "./proc/self/fd/8", "./proc/self/fd/9"};
+    QByteArray procEntries;
+    for (const QByteArray& name : procNames)
+        procEntries += name + " + Plus  - Scan Completed\n";
+
+    QTest::newRow("missing, not UTF-8") << QByteArrayList{"miss\xe9.txt"} << 1 << QByteArray()
+                                        << QByteArray("miss\xe9.txt + Plus  - Access Denied\n");
+    QTest::newRow("missing remove-file, not UTF-8")
+        << QByteArrayList{"a.txt", "--remove", "miss\xe9.txt"} << 1 << QByteArray("aaa@example.com\nbbb@example.com\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\nmiss\xe9.txt - Minus - Access Denied\n");
+    QTest::newRow("remove-file after = , not UTF-8")
+        << QByteArrayList{"a.txt", "--remove=caf\xe9.txt"} << 0 << QByteArray("bbb@example.com\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\ncaf\xe9.txt - Minus - Scan Completed\n");
+    QTest::newRow("names holding /proc/self/fd/N after one that is not UTF-8")
+        << QByteArrayList{"caf\xe9.txt"} + procNames << 0 << QByteArray("aaa@example.com\nproc@example.com\n")
+        << "caf\xe9.txt + Plus  - Scan Completed\n" + procEntries;
+    QTest::newRow("files not reached after a failed overflow write")
+        << QByteArrayList{"--listmax", "1",           "--overflow-dir", "none\xe9",
+                          "a.txt",     "caf\xe9.txt", "miss\xe9.txt",   "./proc/self/fd/3"}
+        << 3 << QByteArray("aaa@example.com\nbbb@example.com\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\n"
+                      "Cannot create file {dir}/none\xe9/File1.txt\n"
+                      "sorvane-scan: not scanned: caf\xe9.txt + Plus \n"
+                      "sorvane-scan: not scanned: miss\xe9.txt + Plus \n"
+                      "sorvane-scan: not scanned: ./proc/self/fd/3 + Plus \n");
+    QTest::newRow("missing start list after =, not UTF-8")
+        << QByteArrayList{"--list=miss\xe9.txt", "a.txt"} << 2 << QByteArray()
+        << QByteArray("sorvane-scan: cannot read the address list \"miss\xe9.txt\": No such file or directory\n");
+    QTest::newRow("start list, not UTF-8")
+        << QByteArrayList{"--list", "caf\xe9.txt", "--", "./proc/self/fd/3"} << 0
+        << QByteArray("Aaa@example.com\nproc@example.com\n")
+        << QByteArray("sorvane-scan: caf\xe9.txt:2: not an address, skipped: no address\xe9\n"
+                      "./proc/self/fd/3 + Plus  - Scan Completed\n");
+    QTest::newRow("usage error quoting an argument that is not UTF-8")
+        << QByteArrayList{"a.txt", "--caf\xe9"} << 2 << QByteArray()
+        << QByteArray("sorvane-scan: unknown option \"--caf\xe9\" (see sorvane-scan --help)\n");
+}
+
+void SorvaneScanTest::fileNamesArePrintedAsGiven()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    file(QStringLiteral("a.txt"), "aaa@example.com bbb@example.com");
+    QVERIFY(writeRaw(dir + "/caf\xe9.txt", "Aaa@example.com\nno address\xe9\n"));
+    QVERIFY(writeRaw(dir + "/miss\xef\xbf\xbd.txt", "wrong@example.com"));
+    for (char n = '3'; n <= '9'; ++n)
+        file(QStringLiteral("proc/self/fd/") + QLatin1Char(n), "proc@example.com");
+    const auto removeRawNames = qScopeGuard([&] {
+        for (const QByteArray& name : {dir + "/caf\xe9.txt", dir + "/miss\xef\xbf\xbd.txt"})
+            std::remove(name.constData());
+    });
+
+    const Result result = runWithBytes(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.err, err.replace("{dir}", dir));
 }
 
 void SorvaneScanTest::failedStandardOutputIsNotSuccess()
