@@ -4,21 +4,34 @@
 
 namespace sorvane::cli {
 
-void printLine(std::FILE* stream, const QString& text, const RawFileNames* names)
+void printLine(std::FILE* stream, const QByteArray& bytes)
 {
-    const QByteArray bytes = (names ? names->encode(text) : QFile::encodeName(text)) + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    const QByteArray line = bytes + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
     std::fflush(stream);
 }
 
-void CliHooks::entryScanned(int, const QString& entry)
+QByteArray CliHooks::entryBytes(qsizetype index, const QString& entry) const
 {
-    printLine(m_err, entry, m_names);
+    const FileName& file = m_files.at(index);
+    return file.bytes + QFile::encodeName(entry.mid(file.text.size()));
 }
 
+void CliHooks::entryScanned(int index, const QString& entry)
+{
+    printLine(m_err, entryBytes(index, entry));
+}
+
+// The only file names in the run's messages are those of overflow files ("Cannot create file
+// <folder>/File1.txt"), and no message text before the name holds a "/".
 void CliHooks::error(const QString& message)
 {
-    printLine(m_err, message, m_names);
+    QByteArray bytes = QFile::encodeName(message);
+    const QByteArray folder = QFile::encodeName(m_overflowDir.text) + '/';
+    const qsizetype at = bytes.indexOf(folder);
+    if (at >= 0)
+        bytes.replace(at, folder.size(), m_overflowDir.bytes + '/');
+    printLine(m_err, bytes);
 }
 
 } // namespace sorvane::cli

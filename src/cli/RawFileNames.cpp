@@ -2,11 +2,18 @@
 
 #include <QFile>
 
-#include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace sorvane::cli {
+
+namespace {
+
+// Only descriptor numbers live in /proc/self/fd/, and nothing can be created there.
+constexpr char kNeverExists[] = "/proc/self/fd/unopened";
+
+} // namespace
 
 RawFileNames::~RawFileNames()
 {
@@ -14,42 +21,30 @@ RawFileNames::~RawFileNames()
         ::close(handle);
 }
 
-QString RawFileNames::alias(const QByteArray& name)
+FileName RawFileNames::name(const QByteArray& bytes)
 {
-    const int handle = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    const QString decoded = QFile::decodeName(bytes);
+    if (QFile::encodeName(decoded) == bytes)
+        return {decoded, bytes};
+    const int handle = ::open(bytes.constData(), O_PATH | O_CLOEXEC);
     if (handle < 0)
-        return {};
+        return {QString::fromLatin1(kNeverExists), bytes};
     m_handles.append(handle);
-    const QByteArray aliasName = "/proc/self/fd/" + QByteArray::number(handle);
-    m_aliases.append({aliasName, name});
-    std::sort(m_aliases.begin(), m_aliases.end(),
-              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-    return QString::fromLatin1(aliasName);
+    return {QStringLiteral("/proc/self/fd/%1").arg(handle), bytes};
 }
 
-QStringList RawFileNames::decodeArguments(int argc, char* argv[])
+QByteArray absoluteName(const QByteArray& name)
 {
-    QStringList arguments;
-    arguments.reserve(argc);
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray raw(argv[i]);
-        QString decoded = QFile::decodeName(raw);
-        if (QFile::encodeName(decoded) != raw) {
-            const QString replacement = alias(raw);
-            if (!replacement.isEmpty())
-                decoded = replacement;
-        }
-        arguments.append(decoded);
-    }
-    return arguments;
-}
-
-QByteArray RawFileNames::encode(const QString& text) const
-{
-    QByteArray bytes = QFile::encodeName(text);
-    for (const auto& [aliasName, name] : m_aliases)
-        bytes.replace(aliasName, name);
-    return bytes;
+    if (name.startsWith('/'))
+        return name;
+    char* current = ::getcwd(nullptr, 0);
+    if (!current)
+        return name.isEmpty() ? QByteArray(".") : name;
+    QByteArray absolute(current);
+    std::free(current);
+    if (!name.isEmpty() && !absolute.endsWith('/'))
+        absolute += '/';
+    return absolute + name;
 }
 
 } // namespace sorvane::cli

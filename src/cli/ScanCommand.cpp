@@ -14,12 +14,23 @@ namespace sorvane::cli {
 
 namespace {
 
-void usageError(std::FILE* err, const QString& message, const RawFileNames* names)
+void usageError(std::FILE* err, const QByteArray& message)
 {
-    printLine(err, QStringLiteral("sorvane-scan: %1 (see sorvane-scan --help)").arg(message), names);
+    printLine(err, "sorvane-scan: " + message + " (see sorvane-scan --help)");
 }
 
-ScanSettings settingsFor(const Options& options)
+// The overflow folder as the run names it (absolute and clean) and as messages print it (the
+// bytes given, made absolute, without closing slashes).
+FileName overflowFolder(const QByteArray& given, RawFileNames& names)
+{
+    QByteArray bytes = absoluteName(given);
+    while (bytes.size() > 1 && bytes.endsWith('/'))
+        bytes.chop(1);
+    const FileName folder = names.name(bytes);
+    return {QDir(folder.text).absolutePath(), folder.bytes};
+}
+
+ScanSettings settingsFor(const Options& options, const FileName& overflowDir)
 {
     ScanSettings settings;
     settings.numbers = options.numbers;
@@ -27,26 +38,31 @@ ScanSettings settingsFor(const Options& options)
     settings.capacityCheck = options.listmax.has_value();
     if (options.listmax)
         settings.listmax = QString::number(*options.listmax);
-    settings.saveto = QDir(options.overflowDir.isEmpty() ? QDir::currentPath() : options.overflowDir).absolutePath();
+    settings.saveto = overflowDir.text;
     return settings;
 }
 
-bool loadStartList(const QString& fileName, AddressSet& master, std::FILE* err, const RawFileNames* names)
+QByteArray rejectedLine(const QByteArray& prefix, qsizetype lineNumber, QByteArrayView line, qint64 length)
 {
-    QByteArray text;
-    QString error;
-    if (!StartList::readFile(fileName, &text, &error)) {
-        printLine(err, QStringLiteral("sorvane-scan: ") + error, names);
-        return false;
-    }
-    const QByteArray prefix = "sorvane-scan: " + (names ? names->encode(fileName) : QFile::encodeName(fileName)) + ':';
-    StartList::addLines(text, master, [&](qsizetype lineNumber, QByteArrayView line) {
-        const QByteArray message =
-            prefix + QByteArray::number(lineNumber) + ": not an address, skipped: " + line.toByteArray() + '\n';
+    QByteArray message = prefix + QByteArray::number(lineNumber) + ": not an address, skipped: " + line.toByteArray();
+    if (length > line.size())
+        message += "... (" + QByteArray::number(length) + " bytes)";
+    return message + '\n';
+}
+
+bool loadStartList(const FileName& file, AddressSet& master, std::FILE* err)
+{
+    const QByteArray prefix = "sorvane-scan: " + file.bytes + ':';
+    StartList list(master, [&](qsizetype lineNumber, QByteArrayView line, qint64 length) {
+        const QByteArray message = rejectedLine(prefix, lineNumber, line, length);
         std::fwrite(message.constData(), 1, static_cast<size_t>(message.size()), err);
     });
+    QString reason;
+    const bool read = list.readFile(file.text, &reason);
     std::fflush(err);
-    return true;
+    if (!read)
+        printLine(err, "sorvane-scan: cannot read the address list \"" + file.bytes + "\": " + reason.toUtf8());
+    return read;
 }
 
 bool printList(const AddressSet& set, std::FILE* out)
@@ -58,12 +74,22 @@ bool printList(const AddressSet& set, std::FILE* out)
     return buffer.finish();
 }
 
-// After a run that an error ended, the entries it did not reach.
-void reportUnscanned(const QStringList& fileList, std::FILE* err, const RawFileNames* names)
+// The scan list: each file by the name the run opens it by, with its marker.
+QStringList entryList(const Options& options, const QList<FileName>& files)
 {
-    for (const QString& entry : fileList) {
-        if (!isFinishedEntry(entry))
-            printLine(err, QStringLiteral("sorvane-scan: not scanned: ") + entry, names);
+    QStringList entries;
+    entries.reserve(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i)
+        entries.append(files.at(i).text + (options.files.at(i).remove ? kRemoveMarker : kAddMarker));
+    return entries;
+}
+
+// After a run that an error ended, the entries it did not reach.
+void reportUnscanned(const QStringList& fileList, const CliHooks& hooks, std::FILE* err)
+{
+    for (qsizetype i = 0; i < fileList.size(); ++i) {
+        if (!isFinishedEntry(fileList.at(i)))
+            printLine(err, "sorvane-scan: not scanned: " + hooks.entryBytes(i, fileList.at(i)));
     }
 }
 
@@ -78,28 +104,35 @@ int exitStatusFor(const ScanOutcome& outcome, bool printed)
 
 } // namespace
 
-int runScan(const Options& options, std::FILE* out, std::FILE* err, const RawFileNames* names)
+int runScan(const Options& options, std::FILE* out, std::FILE* err)
 {
+    RawFileNames names;
+    QList<FileName> files;
+    for (const FileArgument& file : options.files)
+        files.append(names.name(file.name));
+    const FileName overflowDir = overflowFolder(options.overflowDir, names);
     const AddressOrder order{QLocale()};
-    CliHooks hooks(err, names);
-    ScanRun run(order, settingsFor(options), hooks);
-    if (!options.listFile.isEmpty() && !loadStartList(options.listFile, run.master(), err, names))
+    CliHooks hooks(err, files, overflowDir);
+    ScanRun run(order, settingsFor(options, overflowDir), hooks);
+    if (!options.listFile.isEmpty() && !loadStartList(names.name(options.listFile), run.master(), err))
         return ExitUsage;
-    QStringList fileList = options.fileList;
+    // The parser refused names that look finished, so the run drops no entry and its indexes
+    // are those of files.
+    QStringList fileList = entryList(options, files);
     const ScanOutcome outcome = run.run(fileList);
     if (!outcome.completed)
-        reportUnscanned(fileList, err, names);
+        reportUnscanned(fileList, hooks, err);
     const bool printed = printList(run.master(), out);
     if (!printed)
-        printLine(err, QStringLiteral("sorvane-scan: cannot write the address list to standard output"));
+        printLine(err, "sorvane-scan: cannot write the address list to standard output");
     return exitStatusFor(outcome, printed);
 }
 
-int runScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err, const RawFileNames* names)
+int runScanCommand(const QByteArrayList& arguments, std::FILE* out, std::FILE* err)
 {
     const ParseResult parsed = parseArguments(arguments);
     if (!parsed.ok()) {
-        usageError(err, parsed.error, names);
+        usageError(err, parsed.error);
         return ExitUsage;
     }
     const Options& options = parsed.options;
@@ -111,7 +144,7 @@ int runScanCommand(const QStringList& arguments, std::FILE* out, std::FILE* err,
                              std::fflush(out) == 0;
         return written ? ExitOk : ExitOutputFailed;
     }
-    return runScan(options, out, err, names);
+    return runScan(options, out, err);
 }
 
 } // namespace sorvane::cli

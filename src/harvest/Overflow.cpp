@@ -29,7 +29,7 @@ bool ScanRun::listmaxValue(const QString& text, qsizetype* value, QString* error
             *error = notIntegerMessage(text);
         return false;
     }
-    *value = number < 1 ? kDefaultListmax : static_cast<qsizetype>(number);
+    *value = number < kLeastListmax ? kDefaultListmax : static_cast<qsizetype>(number);
     return true;
 }
 

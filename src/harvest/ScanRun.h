@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 namespace sorvane {
 
 // What a scan run reads of the preferences.
@@ -90,6 +92,10 @@ public:
     // Listmax as the capacity check reads it: false (with the message) when not a whole number;
     // a value below 1 counts as 30000.
     static bool listmaxValue(const QString& text, qsizetype* value, QString* error);
+    // The list maximums a run holds to as given: from 1 up to the largest number listmaxValue
+    // converts (toInteger reads a 32-bit integer).
+    static constexpr qsizetype kLeastListmax = 1;
+    static constexpr qsizetype kGreatestListmax = std::numeric_limits<int>::max();
 
 private:
     bool fail(const QString& message);
