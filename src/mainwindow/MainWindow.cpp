@@ -71,6 +71,19 @@ const Button kButtons[] = {
     {"SpeedButton9", "Delete", "Delete1"},
 };
 
+// The keys of the command table. The lists get them too, so that a key whose command is disabled
+// falls through to nothing instead of to a list's own handling of it (Ctrl+C copying the current
+// entry, Ctrl+A selecting everything).
+QList<QKeySequence> commandKeys()
+{
+    QList<QKeySequence> keys;
+    for (const Command& command : kCommands) {
+        if (*command.shortcut)
+            keys.append(QKeySequence(QString::fromLatin1(command.shortcut)));
+    }
+    return keys;
+}
+
 QLabel* statusPanel(const QString& name, const QString& text, int height)
 {
     auto* label = new QLabel(text);
@@ -184,6 +197,7 @@ void TForm1::buildLayout()
     listbox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listbox1->setSorted(true, [this](QStringView a, QStringView b) { return m_order.compare(a, b); });
     listbox1->setColumns(3);
+    listbox1->setCommandKeys(commandKeys());
     connect(listbox1, &TListBox::userSelectionChanged, this, &TForm1::listbox1Click);
     m_statusBar2 = statusPanel(QStringLiteral("StatusBar2"), QStringLiteral("File Scan List"), 19);
 
@@ -198,6 +212,7 @@ void TForm1::buildLayout()
     ListBox5->setObjectName(QStringLiteral("ListBox5"));
     ListBox5->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox5->setFocusPolicy(Qt::ClickFocus);
+    ListBox5->setCommandKeys(commandKeys());
 
     Splitter1 = new QSplitter(Qt::Vertical);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
