@@ -15,6 +15,7 @@ class QToolBar;
 
 namespace sorvane {
 
+class FileOpener;
 class TForm2;
 class TListBoxHorz;
 class TListBoxTabs;
@@ -76,6 +77,8 @@ public:
     QLabel* topStatus() const { return m_statusBar1; }
     QLabel* captionBar() const { return m_statusBar2; }
     QAction* action(const QString& objectName) const;
+    // Test seam: where the scan run opens its files (the files on disk until set).
+    void setFileOpener(FileOpener& opener) { m_opener = &opener; }
     QMenu* saveListMenu() const { return m_saveListMenu; }
     QMenu* saveSelectedMenu() const { return m_saveSelectedMenu; }
 
@@ -97,6 +100,7 @@ private:
 
     // Scan run pieces.
     void fillMasterSet(class ScanRun& run) const;
+    QStringList dropFinishedEntries();
     void rebuildAddressList(class ScanRun& run);
     void addToFileList(const QString& title, QLatin1StringView marker);
     QString askOverflowFile();
@@ -127,6 +131,7 @@ private:
     int m_addressCount = 0;
     int m_selectedCount = 0;
     int m_overflowCount = 0;
+    FileOpener* m_opener = nullptr;
 
     QToolBar* Panel1 = nullptr;
     QLabel* m_statusBar1 = nullptr;
