@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace sorvane {
 
 namespace {
@@ -84,14 +86,26 @@ QList<QKeySequence> commandKeys()
     return keys;
 }
 
+// A bar with one centred panel without bevel.
 QLabel* statusPanel(const QString& name, const QString& text, int height)
 {
     auto* label = new QLabel(text);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedHeight(height);
-    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShape(QFrame::NoFrame);
     return label;
+}
+
+// The bottom status bar is 19 pixels high unless its text needs more. The size grip, taller than
+// that in some styles, does not count: it keeps its place in the bottom right corner.
+void fitBottomBar(QStatusBar* bar)
+{
+    constexpr int kDesignHeight = 19;
+    bar->setSizeGripEnabled(false);
+    const int textHeight = bar->minimumSizeHint().height();
+    bar->setSizeGripEnabled(true);
+    bar->setFixedHeight(std::max(kDesignHeight, textHeight));
 }
 
 } // namespace
@@ -236,7 +250,7 @@ void TForm1::buildLayout()
     m_statusBottom->setObjectName(QStringLiteral("StatusBar"));
     m_statusBottom->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(m_statusBottom, 1);
-    statusBar()->setSizeGripEnabled(true);
+    fitBottomBar(statusBar());
 
     resize(580, 400);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -65,6 +66,10 @@ private slots:
     void menusHaveTheirCaptionsAndShortcuts();
     void toolBarHoldsTenButtonsInOrder();
     void startsEmptyWithStatusTextsAndDisabledListCommands();
+    void captionBarsAreDrawnWithoutBevel_data();
+    void captionBarsAreDrawnWithoutBevel();
+    void bottomStatusBarIs19HighWhereTheFontFits_data();
+    void bottomStatusBarIs19HighWhereTheFontFits();
     void firstStartStoresTheDefaults();
     void storedPreferencesAreApplied();
     void damagedStoreIsReportedAndTheProgramStaysUsable();
@@ -169,6 +174,72 @@ void TestMainWindow::startsEmptyWithStatusTextsAndDisabledListCommands()
     QCOMPARE(form.addressList()->count(), 0);
     QCOMPARE(form.fileList()->count(), 0);
     QVERIFY(!form.progressWindow()->isVisible());
+}
+
+void TestMainWindow::captionBarsAreDrawnWithoutBevel_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::addColumn<int>("height");
+    QTest::newRow("StatusBar1") << true << 22;
+    QTest::newRow("StatusBar2") << false << 19;
+}
+
+void TestMainWindow::captionBarsAreDrawnWithoutBevel()
+{
+    QFETCH(bool, top);
+    QFETCH(int, height);
+    MainWindowFixture fixture;
+    TForm1& form = fixture.window();
+    QLabel* bar = top ? form.topStatus() : form.captionBar();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(bar->height(), height);
+
+    // The text sits in the middle; every pixel of the outer ring is the bar's plain face.
+    const QImage drawn = bar->grab().toImage();
+    const QColor face = bar->palette().color(QPalette::Window);
+    for (int x = 0; x < drawn.width(); ++x) {
+        QCOMPARE(drawn.pixelColor(x, 0), face);
+        QCOMPARE(drawn.pixelColor(x, drawn.height() - 1), face);
+    }
+    for (int y = 0; y < drawn.height(); ++y) {
+        QCOMPARE(drawn.pixelColor(0, y), face);
+        QCOMPARE(drawn.pixelColor(drawn.width() - 1, y), face);
+    }
+}
+
+void TestMainWindow::bottomStatusBarIs19HighWhereTheFontFits_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("8-point MS Sans Serif size, 11 pixels") << 11 << true;
+    QTest::newRow("9-point Sans Serif size, 12 pixels") << 12 << true;
+    QTest::newRow("30 pixels: the bar grows") << 30 << false;
+}
+
+void TestMainWindow::bottomStatusBarIs19HighWhereTheFontFits()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(bool, fits);
+    const QFont desktopFont = QApplication::font();
+    QFont font = desktopFont;
+    font.setPixelSize(pixelSize);
+    QApplication::setFont(font);
+    MainWindowFixture fixture;
+    TForm1& form = fixture.window();
+    QApplication::setFont(desktopFont);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QStatusBar* bar = form.statusBar();
+    const auto* text = form.findChild<QLabel*>(QStringLiteral("StatusBar"));
+    QVERIFY(text);
+    QVERIFY(bar->isSizeGripEnabled());
+    if (fits)
+        QCOMPARE(bar->height(), 19);
+    else
+        QVERIFY(bar->height() > 19);
+    QVERIFY2(text->height() >= text->fontMetrics().height(), "the text is not cut");
+    QVERIFY(bar->rect().contains(text->geometry()));
 }
 
 void TestMainWindow::firstStartStoresTheDefaults()
