@@ -1,5 +1,6 @@
 // The main window as a user drives it: layout, start-up, the file scan list commands, scanning,
 // the guards during a scan, overflow files in both modes, status texts and the busy state.
+#include "GuiTestHelpers.h"
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "controls/Dialogs.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -72,6 +74,8 @@ private slots:
     void bottomStatusBarIs19HighWhereTheFontFits();
     void firstStartStoresTheDefaults();
     void storedPreferencesAreApplied();
+    void storedColumnCountLaysOutTheList_data();
+    void storedColumnCountLaysOutTheList();
     void damagedStoreIsReportedAndTheProgramStaysUsable();
     void addAndRemoveFilesAppendMarkedEntries();
     void cancelledFileDialogChangesNothing();
@@ -271,6 +275,45 @@ void TestMainWindow::storedPreferencesAreApplied()
     QVERIFY(form.numbers());
     QCOMPARE(form.addressList()->columns(), 5);
     QCOMPARE(form.prefs().Listmax, QStringLiteral("250"));
+}
+
+void TestMainWindow::storedColumnCountLaysOutTheList_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("scrollsDown");
+    QTest::newRow("0: one plain column") << "0" << 0 << true;
+    QTest::newRow("-2: one plain column") << "-2" << 0 << true;
+    QTest::newRow("1: one column of the multi-column kind") << "1" << 1 << false;
+    QTest::newRow("4") << "4" << 4 << false;
+}
+
+void TestMainWindow::storedColumnCountLaysOutTheList()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, columns);
+    QFETCH(bool, scrollsDown);
+    MainWindowFixture fixture;
+    fixture.presetStore({{"Columns", stored}});
+    TForm1& form = fixture.window();
+    QStringList entries;
+    for (int i = 0; i < 300; ++i)
+        entries.append(QString::fromLatin1(addressNumber(i)));
+    setList(form, entries);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TListBoxTabs* list = form.addressList();
+    QCOMPARE(list->columns(), columns);
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0 || list->horizontalScrollBar()->maximum() > 0);
+
+    // A plain list puts every entry under the one before and scrolls down; a multi-column one
+    // continues in the next column and scrolls sideways.
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const QRect last = list->visualRect(list->model()->index(299, 0));
+    QCOMPARE(last.left() == first.left(), scrollsDown);
+    QCOMPARE(list->verticalScrollBar()->maximum() > 0, scrollsDown);
+    QCOMPARE(list->horizontalScrollBar()->maximum() > 0, !scrollsDown);
+    QCOMPARE(form.prefs().Columns, stored);
 }
 
 void TestMainWindow::damagedStoreIsReportedAndTheProgramStaysUsable()
