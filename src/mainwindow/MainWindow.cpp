@@ -8,10 +8,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -252,9 +250,7 @@ void TForm1::buildLayout()
     statusBar()->addWidget(m_statusBottom, 1);
     fitBottomBar(statusBar());
 
-    resize(580, 400);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeOnScreen();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

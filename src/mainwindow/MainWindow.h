@@ -84,6 +84,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class ScanHooks;
@@ -93,6 +95,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildLayout();
+    void placeOnScreen();
+    void fitOuterSize();
     void FormCreate();
     void applyStartup();
     void setCommandsEnabled(bool hasEntries, bool hasSelection);
@@ -126,6 +130,7 @@ private:
     bool m_scanRunning = false;
     bool m_busy = false;
     bool m_terminated = false;
+    bool m_placing = true; // until the window is first exposed
     bool m_autosave = false;
     bool m_numbers = false;
     int m_addressCount = 0;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -68,6 +70,7 @@ private slots:
     void menusHaveTheirCaptionsAndShortcuts();
     void toolBarHoldsTenButtonsInOrder();
     void startsEmptyWithStatusTextsAndDisabledListCommands();
+    void opensCentredAt580By400FrameIncluded();
     void captionBarsAreDrawnWithoutBevel_data();
     void captionBarsAreDrawnWithoutBevel();
     void bottomStatusBarIs19HighWhereTheFontFits_data();
@@ -178,6 +181,21 @@ void TestMainWindow::startsEmptyWithStatusTextsAndDisabledListCommands()
     QCOMPARE(form.addressList()->count(), 0);
     QCOMPARE(form.fileList()->count(), 0);
     QVERIFY(!form.progressWindow()->isVisible());
+}
+
+void TestMainWindow::opensCentredAt580By400FrameIncluded()
+{
+    MainWindowFixture fixture;
+    TForm1& form = fixture.window();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QMargins frame = form.windowHandle()->frameMargins();
+    QVERIFY2(!frame.isNull(), "the platform draws a frame around the window");
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(580, 400));
+    QCOMPARE(form.size(), QSize(580, 400).shrunkBy(frame));
+    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 void TestMainWindow::captionBarsAreDrawnWithoutBevel_data()
