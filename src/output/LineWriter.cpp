@@ -1,5 +1,7 @@
 #include "output/LineWriter.h"
 
+#include "output/NewFile.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -51,6 +53,11 @@ QString writeText(const QString& fileName, const QByteArray& text)
 QString writeLines(const QString& fileName, const QByteArrayList& lines)
 {
     return writeText(fileName, joinLines(lines));
+}
+
+QString writeNewLines(const std::function<QString(int)>& candidate, const QByteArrayList& lines, QString* fileName)
+{
+    return writeNewFile(joinLines(lines), candidate, fileName);
 }
 
 } // namespace sorvane

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace sorvane {
 
 // The lines joined into one text, each followed by CR LF, the last one too.
@@ -17,5 +19,10 @@ QString joinLines(const QStringList& lines);
 // cannot be created, "Stream write error" when writing or committing fails.
 QString writeLines(const QString& fileName, const QByteArrayList& lines);
 QString writeText(const QString& fileName, const QByteArray& text);
+
+// Writes the lines to a new file under the first of candidate(0), candidate(1), ... that is free
+// when it is claimed; an existing file is never replaced (see writeNewFile). Same messages.
+QString writeNewLines(const std::function<QString(int)>& candidate, const QByteArrayList& lines,
+                      QString* fileName = nullptr);
 
 } // namespace sorvane
