@@ -56,7 +56,7 @@ ClaimResult claimExclusively(TemporaryFile& temp, const QByteArray& name, const 
     FileDescriptor file(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!file.isOpen())
         return errno == EEXIST ? ClaimResult::Taken : ClaimResult::CannotCreate;
-    const bool written = writeFully(file.get(), text) && ::fsync(file.get()) == 0;
+    const bool written = writeFully(file.get(), text) && ::fdatasync(file.get()) == 0;
     if (file.close() && written)
         return ClaimResult::Claimed;
     ::unlink(name.constData());

@@ -106,7 +106,8 @@ QString writeInPlace(const QString& fileName, const SaveTarget& target, const QB
     FileDescriptor file(::open(target.path.constData(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (!isExaminedFile(file, target))
         return cannotCreateMessage(fileName);
-    const bool written = ::ftruncate(file.get(), 0) == 0 && writeFully(file.get(), text) && ::fsync(file.get()) == 0;
+    const bool written =
+        ::ftruncate(file.get(), 0) == 0 && writeFully(file.get(), text) && ::fdatasync(file.get()) == 0;
     return file.close() && written ? QString() : streamWriteErrorMessage();
 }
 

@@ -47,7 +47,7 @@ bool TemporaryFile::create(const QByteArray& folder)
 
 bool TemporaryFile::write(const QByteArray& text)
 {
-    const bool written = writeFully(m_file.get(), text) && ::fsync(m_file.get()) == 0;
+    const bool written = writeFully(m_file.get(), text) && ::fdatasync(m_file.get()) == 0;
     return m_file.close() && written;
 }
 
