@@ -11,8 +11,10 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -128,6 +130,7 @@ private slots:
     void fifo_data();
     void fifo();
     void fifoWithoutReader();
+    void fifoReaderGoesAway();
     void device();
     void inPlace_data();
     void inPlace();
@@ -272,6 +275,36 @@ void TestSaveTargets::fifoWithoutReader()
     const QString name = dir.filePath("pipe");
     QCOMPARE(::mkfifo(encoded(name).constData(), 0600), 0);
     QCOMPARE(writeText(name, kText), "Cannot create file " + name);
+    QVERIFY(S_ISFIFO(statusOf(name).st_mode));
+    QCOMPARE(entriesOf(dir.path()), QStringList{"pipe"});
+}
+
+// The reader goes away while the save still has bytes for it: the save reports it, the program goes
+// on (no SIGPIPE ends it) and the FIFO stays.
+void TestSaveTargets::fifoReaderGoesAway()
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("pipe");
+    QCOMPARE(::mkfifo(encoded(name).constData(), 0600), 0);
+    const int reader = ::open(encoded(name).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    QVERIFY(capacity > 0);
+    // Leaves once the pipe is full, that is while the save waits to write more.
+    std::thread leave([reader, capacity] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int queued = 0;
+        while (::ioctl(reader, FIONREAD, &queued) == 0 && queued < capacity &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(reader);
+    });
+    const QString message = writeText(name, sorvane::test::crlfLines(QByteArrayList(50000, "someone@example.com")));
+    leave.join();
+    QCOMPARE(message, QStringLiteral("Stream write error"));
+    sigset_t pending;
+    QCOMPARE(::sigpending(&pending), 0);
+    QVERIFY(!::sigismember(&pending, SIGPIPE));
     QVERIFY(S_ISFIFO(statusOf(name).st_mode));
     QCOMPARE(entriesOf(dir.path()), QStringList{"pipe"});
 }
