@@ -87,7 +87,8 @@ public:
     QString lastError() const { return m_error; }
 
     // The file name an automatic overflow block N goes to: <dir>/File<N>.txt, or the first free
-    // "File<N> (2).txt", "File<N> (3).txt", ... when that exists.
+    // "File<N> (2).txt", "File<N> (3).txt", ... when that exists. The block is written under the
+    // first of these names that is still free when it is claimed.
     static QString overflowFileName(const QString& dir, int n);
     // Listmax as the capacity check reads it: false (with the message) when not a whole number;
     // a value below 1 counts as 30000.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +100,7 @@ private slots:
     void overflowFiles();
     void overflowFilesGoToCurrentDirectoryByDefault();
     void existingOverflowFileIsKept();
+    void concurrentRunsKeepEveryBlock();
     void missingFileGivesAccessDeniedAndStatusOne();
     void unwritableOverflowDirGivesStatusThreeAndKeepsEveryAddress();
     void usageErrors_data();
@@ -416,6 +418,58 @@ void SorvaneScanTest::existingOverflowFileIsKept()
     QCOMPARE(result.out, QByteArray("second@example.com\n"));
     QCOMPARE(readAll(earlier), QByteArray("earlier@example.com\r\n"));
     QCOMPARE(readAll(path(QStringLiteral("File1 (2).txt"))), QByteArray("first@example.com\r\n"));
+}
+
+// Two runs writing hundreds of overflow files into one folder at the same time: every block of
+// each run lands in a file of its own, none is replaced by the other run's, none is written twice.
+void SorvaneScanTest::concurrentRunsKeepEveryBlock()
+{
+    constexpr int kRuns = 2;
+    constexpr int kAddressesPerRun = 600;
+    constexpr int kListmax = 2;
+    const QString overflow = path(QStringLiteral("overflow"));
+    QVERIFY(QDir().mkpath(overflow));
+
+    QByteArrayList expected;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int r = 0; r < kRuns; ++r) {
+        QByteArray text;
+        for (int i = 0; i < kAddressesPerRun; ++i) {
+            const QByteArray address = "run" + QByteArray::number(r) + "no" + QByteArray::number(i) + "@example.com";
+            expected.append(address);
+            text += address + ' ';
+        }
+        const QString input = file(QStringLiteral("in%1.txt").arg(r), text);
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"),
+                           {"--numbers", "--listmax", QString::number(kListmax), "--overflow-dir", overflow, input});
+    }
+
+    QByteArrayList found;
+    for (const auto& process : runs) {
+        QVERIFY(process->waitForFinished(60000));
+        QCOMPARE(process->exitCode(), 0);
+        found += process->readAllStandardOutput().split('\n');
+        QCOMPARE(found.takeLast(), QByteArray());
+    }
+    const QStringList names = QDir(overflow).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QRegularExpression overflowName(QStringLiteral("^File\\d+( \\(\\d+\\))?\\.txt$"));
+    for (const QString& name : names) {
+        QVERIFY2(overflowName.match(name).hasMatch(), qPrintable(name));
+        QByteArrayList lines = readAll(overflow + QLatin1Char('/') + name).split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        QCOMPARE(lines.size(), kListmax);
+        for (const QByteArray& line : lines) {
+            QVERIFY(line.endsWith('\r'));
+            found.append(line.chopped(1));
+        }
+    }
+    // Each run keeps listmax addresses of its own and writes every other pair to a file.
+    QCOMPARE(names.size(), kRuns * (kAddressesPerRun - kListmax) / kListmax);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found.size(), expected.size());
+    QVERIFY(found == expected);
 }
 
 void SorvaneScanTest::missingFileGivesAccessDeniedAndStatusOne()
