@@ -3,10 +3,11 @@
 #include "cli/CliHooks.h"
 #include "cli/CliOptions.h"
 #include "harvest/FileScanner.h"
+#include "output/FileNames.h"
 
 namespace sorvane::cli {
 
-bool expandFolders(QStringList& fileList, const WalkFilter& filter, std::FILE* err, const RawFileNames* names)
+bool expandFolders(QStringList& fileList, const WalkFilter& filter, std::FILE* err)
 {
     const FolderWalk walk(filter);
     QStringList expanded;
@@ -18,7 +19,7 @@ bool expandFolders(QStringList& fileList, const WalkFilter& filter, std::FILE* e
                 expanded.append(path + marker);
                 return;
             }
-            printLine(err, QStringLiteral("sorvane-scan: ") + statusTextInNameMessage(path), names);
+            printLine(err, "sorvane-scan: " + statusTextInNameMessage(encodeFileName(path)));
             allTaken = false;
         });
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cli/RawFileNames.h"
 #include "harvest/FolderWalk.h"
 
 #include <QStringList>
@@ -13,6 +12,6 @@ namespace sorvane::cli {
 // order, each with the entry's own marker; an entry whose path is not a folder stays as it is.
 // A file whose name holds a status text would be dropped unseen by the scan run, so it is left
 // out and reported on err. False when a file was left out.
-bool expandFolders(QStringList& fileList, const WalkFilter& filter, std::FILE* err, const RawFileNames* names);
+bool expandFolders(QStringList& fileList, const WalkFilter& filter, std::FILE* err);
 
 } // namespace sorvane::cli

@@ -2,15 +2,10 @@
 
 #include "harvest/IntegerText.h"
 
-#include "output/FileNames.h"
 #include "output/LineWriter.h"
+#include "output/NewFile.h"
 
 #include <QDir>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sorvane {
 
@@ -18,49 +13,13 @@ namespace {
 
 constexpr qsizetype kDefaultListmax = 30000;
 
-// The overflow folder may be named by bytes that are not UTF-8, kept as escapes (FileNames.h).
-// Qt's file classes would spell those as U+FFFD and reach another folder, so automatic blocks
-// are looked for and written by the bytes of their names.
-bool nameTaken(const QString& fileName)
+// The names an automatic overflow block N may take, in order: File<N>.txt, File<N> (2).txt, ...
+QString overflowCandidate(const QDir& folder, int n, int index)
 {
-    struct stat info {};
-    return ::lstat(encodeFileName(fileName).constData(), &info) == 0;
-}
-
-// The full name as messages show it: absolute and clean, escapes kept.
-QString fullName(const QString& fileName)
-{
-    return QDir::cleanPath(QDir::isAbsolutePath(fileName) ? fileName : QDir::currentPath() + '/' + fileName);
-}
-
-bool writeFully(int fd, const QByteArray& text)
-{
-    for (qsizetype done = 0; done < text.size();) {
-        const ssize_t count = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        done += count;
-    }
-    return true;
-}
-
-// Writes an automatic block to a file created under fileName. Whatever holds that name already
-// is neither replaced nor written into, and a failed write leaves no half file behind. The
-// messages are those of writeLines.
-QString writeBlock(const QString& fileName, const QByteArrayList& lines)
-{
-    const QByteArray name = encodeFileName(fileName);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return QStringLiteral("Cannot create file %1").arg(fullName(fileName));
-    const bool written = writeFully(fd, joinLines(lines)) && ::fdatasync(fd) == 0;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(name.constData());
-        return QStringLiteral("Stream write error");
-    }
-    return {};
+    const QString stem = QStringLiteral("File%1").arg(n);
+    if (index == 0)
+        return folder.filePath(stem + QStringLiteral(".txt"));
+    return folder.filePath(QStringLiteral("%1 (%2).txt").arg(stem).arg(index + 1));
 }
 
 } // namespace
@@ -73,18 +32,17 @@ bool ScanRun::listmaxValue(const QString& text, qsizetype* value, QString* error
             *error = notIntegerMessage(text);
         return false;
     }
-    *value = number < 1 ? kDefaultListmax : static_cast<qsizetype>(number);
+    *value = number < kLeastListmax ? kDefaultListmax : static_cast<qsizetype>(number);
     return true;
 }
 
 QString ScanRun::overflowFileName(const QString& dir, int n)
 {
     const QDir folder(dir);
-    const QString stem = QStringLiteral("File%1").arg(n);
-    QString name = folder.filePath(stem + QStringLiteral(".txt"));
-    for (int copy = 2; nameTaken(name); ++copy)
-        name = folder.filePath(QStringLiteral("%1 (%2).txt").arg(stem).arg(copy));
-    return name;
+    int index = 0;
+    while (nameTaken(overflowCandidate(folder, n, index)))
+        ++index;
+    return overflowCandidate(folder, n, index);
 }
 
 // Each pass moves a whole block of at least one entry out, so the loop ends.
@@ -112,7 +70,11 @@ bool ScanRun::Savenewlist()
     if (m_settings.autosave) {
         const int number = m_overflowCount + 1;
         m_hooks.updateform(false, 0, 0, QStringLiteral("Saving Excess Entrees to File%1.txt").arg(number));
-        const QString error = writeBlock(overflowFileName(m_settings.saveto, number), m_master.front(maximum));
+        // The name is claimed only once the block is written, and never replaces a file that
+        // another program or run put there in between: the block takes the next free name then.
+        const QDir folder(m_settings.saveto);
+        const QString error =
+            writeNewLines([&](int index) { return overflowCandidate(folder, number, index); }, m_master.front(maximum));
         if (!error.isEmpty())
             return fail(error);
         m_overflowCount = number;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 namespace sorvane {
 
 // What a scan run reads of the preferences.
@@ -100,11 +102,16 @@ public:
     QString lastError() const { return m_error; }
 
     // The file name an automatic overflow block N goes to: <dir>/File<N>.txt, or the first free
-    // "File<N> (2).txt", "File<N> (3).txt", ... when that exists.
+    // "File<N> (2).txt", "File<N> (3).txt", ... when that exists. The block is written under the
+    // first of these names that is still free when it is claimed.
     static QString overflowFileName(const QString& dir, int n);
     // Listmax as the capacity check reads it: false (with the message) when not a whole number;
     // a value below 1 counts as 30000.
     static bool listmaxValue(const QString& text, qsizetype* value, QString* error);
+    // The list maximums a run holds to as given: from 1 up to the largest number listmaxValue
+    // converts (toInteger reads a 32-bit integer).
+    static constexpr qsizetype kLeastListmax = 1;
+    static constexpr qsizetype kGreatestListmax = std::numeric_limits<int>::max();
 
 private:
     bool fail(const QString& message);

@@ -18,7 +18,8 @@ namespace sorvane {
 // A missing file or value reads as the empty string.
 //
 // Neither LoadPrefs nor SavePrefs shows anything: they return false and hand back the message
-// for the caller to show. Each failure ends the operation at the point where it happened.
+// for the caller to show. Each failure ends the operation at the point where it happened. A
+// save that succeeds may still hand back a notice to show (see SavePrefs).
 class TPLVXPrefSorvPro : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Autosave MEMBER Autosave)
@@ -46,6 +47,13 @@ public:
     // then reloads them, so that afterwards the properties equal the stored texts. On failure
     // ("Failed to create key %s", "Failed to set data for '%s'") nothing is written, there is no
     // reload and the properties keep what was assigned to them.
+    //
+    // Nothing is stored that LoadPrefs would refuse or read differently. Entries of other
+    // programs or hand edits in the file are kept where they read back the same; those that
+    // cannot be are left out, and the save succeeds with a notice naming them in error
+    // ("These entries of settings file %s could not be stored again and were removed: ...").
+    // A property whose text cannot be stored so that it reads back (an unpaired surrogate)
+    // fails the save with "Failed to set data for '%s'" under its own name.
     bool SavePrefs(QString* error = nullptr);
 
     // The configuration directory the Vendor folder is made in. Tests point it at a

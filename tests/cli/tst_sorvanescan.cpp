@@ -1,6 +1,8 @@
 // Runs the built sorvane-scan on small fixture files and checks its bytes and exit statuses.
 #include "TestSupport.h"
 
+#include "cli/StartList.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,20 +13,48 @@
 
 #include <cstdio>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using sorvane::cli::StartList;
 using sorvane::test::readAll;
 using sorvane::test::readRaw;
 using sorvane::test::writeAll;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Result {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
+
+// How sorvane-scan is run: in which folder (default: the test's folder), with how much memory for
+// its data (0: no limit; the sanitizers need more than any such limit leaves) and for how long at
+// most before it counts as hung.
+struct RunSetup {
+    QString workingDirectory;
+    rlim_t dataLimit = 0;
+    int timeout = 60000;
+};
+
+// A shell word that stands for bytes exactly, whatever they are (except NUL, which no argument holds).
+QByteArray shellWord(const QByteArray& bytes)
+{
+    QByteArray escaped;
+    for (char c : bytes)
+        escaped += '\\' + QByteArray::number(static_cast<uchar>(c), 8).rightJustified(3, '0');
+    return "\"$(printf '" + escaped + "')\"";
+}
 
 // Files whose names are bytes that QFile cannot spell.
 bool writeRaw(const QByteArray& name, const QByteArray& bytes)
@@ -53,16 +83,25 @@ private slots:
     void doubleDashMakesEveryLaterArgumentAFile();
     void startList();
     void unreadableStartListIsAnErrorAndPrintsNothing();
+    void startListThatIsNotARegularFileIsRefused_data();
+    void startListThatIsNotARegularFileIsRefused();
+    void startListIsReadAsAStream_data();
+    void startListIsReadAsAStream();
     void overflowFiles_data();
     void overflowFiles();
     void overflowFilesGoToCurrentDirectoryByDefault();
     void existingOverflowFileIsKept();
+    void concurrentRunsKeepEveryBlock();
     void missingFileGivesAccessDeniedAndStatusOne();
     void unwritableOverflowDirGivesStatusThreeAndKeepsEveryAddress();
     void usageErrors_data();
     void usageErrors();
+    void listmaxRange_data();
+    void listmaxRange();
     void fileNameHoldingAStatusSuffixIsRefused();
     void fileNamesThatAreNotUtf8();
+    void fileNamesArePrintedAsGiven_data();
+    void fileNamesArePrintedAsGiven();
     void failedStandardOutputIsNotSuccess();
     void largeListIsPrintedWhole();
     void helpAndVersion_data();
@@ -80,7 +119,10 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString file(const QString& name, const QByteArray& bytes) const;
-    Result run(const QStringList& arguments, const QString& workingDirectory = {}) const;
+    Result run(const QStringList& arguments, const RunSetup& setup = {}) const;
+    // Runs sorvane-scan with arguments that need not be UTF-8.
+    Result runWithBytes(const QByteArrayList& arguments) const;
+    Result start(const QString& program, const QStringList& arguments, const RunSetup& setup) const;
     // tree/ with a/x.txt, a.log, b.txt, an empty c/ and a link to a/; rm/ with r.txt and an empty keep.log.
     void makeTree() const;
 
@@ -101,12 +143,32 @@ QString SorvaneScanTest::file(const QString& name, const QByteArray& bytes) cons
     return fileName;
 }
 
-Result SorvaneScanTest::run(const QStringList& arguments, const QString& workingDirectory) const
+Result SorvaneScanTest::run(const QStringList& arguments, const RunSetup& setup) const
+{
+    return start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), arguments, setup);
+}
+
+Result SorvaneScanTest::runWithBytes(const QByteArrayList& arguments) const
+{
+    QByteArray script = "exec \"$0\"";
+    for (const QByteArray& argument : arguments)
+        script += ' ' + shellWord(argument);
+    return start(QStringLiteral("/bin/sh"),
+                 {"-c", QString::fromLatin1(script), QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan")}, {});
+}
+
+Result SorvaneScanTest::start(const QString& program, const QStringList& arguments, const RunSetup& setup) const
 {
     QProcess process;
-    process.setWorkingDirectory(workingDirectory.isEmpty() ? m_dir->path() : workingDirectory);
-    process.start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    process.setWorkingDirectory(setup.workingDirectory.isEmpty() ? m_dir->path() : setup.workingDirectory);
+    if (setup.dataLimit != 0) {
+        process.setChildProcessModifier([limit = setup.dataLimit] {
+            const rlimit data{limit, limit};
+            setrlimit(RLIMIT_DATA, &data);
+        });
+    }
+    process.start(program, arguments);
+    if (!process.waitForFinished(setup.timeout) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
@@ -218,6 +280,82 @@ void SorvaneScanTest::unreadableStartListIsAnErrorAndPrintsNothing()
     }
 }
 
+void SorvaneScanTest::startListThatIsNotARegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("reason");
+
+    // A FIFO nobody writes to would make a plain open wait for ever, /dev/zero never ends, and
+    // /dev/null would pass for an empty list.
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray("it is not a regular file");
+    QTest::newRow("/dev/zero") << QStringLiteral("/dev/zero") << QByteArray("it is not a regular file");
+    QTest::newRow("/dev/null") << QStringLiteral("/dev/null") << QByteArray("it is not a regular file");
+    QTest::newRow("directory") << QStringLiteral(".") << QByteArray("it is a directory");
+}
+
+void SorvaneScanTest::startListThatIsNotARegularFileIsRefused()
+{
+    QFETCH(QString, list);
+    QFETCH(QByteArray, reason);
+    QVERIFY(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    const QString input = file(QStringLiteral("in.txt"), "user@example.com");
+    RunSetup setup;
+    setup.dataLimit = kSanitized ? 0 : 256 << 20;
+    setup.timeout = 10000;
+    const Result result = run({"--list", list, input}, setup);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(result.err,
+             "sorvane-scan: cannot read the address list \"" + QFile::encodeName(list) + "\": " + reason + '\n');
+}
+
+void SorvaneScanTest::startListIsReadAsAStream_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    // Each list is larger than the memory the run may use for its data.
+    QTest::newRow("one address over and over, in changing letter case")
+        << QByteArray("Some.One@Example.com\r\nsome.one@example.COM\n") << qint64(48 << 20)
+        << QByteArray("Some.One@Example.com\nuser@example.com\n") << QByteArray();
+    QTest::newRow("one line without end")
+        << QByteArray() << qint64(256 << 20) << QByteArray("user@example.com\n")
+        << ":1: not an address, skipped: " + QByteArray(StartList::kLongestShownLine, '\0') + "... (" +
+               QByteArray::number(256 << 20) + " bytes)\n";
+}
+
+void SorvaneScanTest::startListIsReadAsAStream()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    if (kSanitized)
+        QSKIP("the sanitizers reserve more memory than the limit of this test leaves");
+    const QString list = path(QStringLiteral("list.txt"));
+    {
+        QFile listFile(list);
+        QVERIFY(listFile.open(QIODevice::WriteOnly));
+        if (line.isEmpty()) {
+            QVERIFY(listFile.resize(size)); // a sparse file of zero bytes
+        } else {
+            const QByteArray block = line.repeated(qMax<qsizetype>(1, (1 << 20) / line.size()));
+            while (listFile.size() < size)
+                QCOMPARE(listFile.write(block), block.size());
+        }
+    }
+    const QString input = file(QStringLiteral("in.txt"), "user@example.com");
+    RunSetup setup;
+    setup.dataLimit = 32 << 20;
+    const Result result = run({"--list", list, input}, setup);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, out);
+    const QByteArray rejected = err.isEmpty() ? QByteArray() : "sorvane-scan: " + QFile::encodeName(list) + err;
+    QVERIFY(result.err == rejected + QFile::encodeName(input) + " + Plus  - Scan Completed\n");
+}
+
 void SorvaneScanTest::overflowFiles_data()
 {
     QTest::addColumn<int>("addresses");
@@ -267,7 +405,7 @@ void SorvaneScanTest::overflowFilesGoToCurrentDirectoryByDefault()
     const QString input = file(QStringLiteral("in.txt"), "first@example.com second@example.com");
     const QString work = path(QStringLiteral("work"));
     QVERIFY(QDir().mkpath(work));
-    const Result result = run({"--listmax=1", input}, work);
+    const Result result = run({"--listmax=1", input}, {work});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QByteArray("second@example.com\n"));
     QCOMPARE(readAll(work + QStringLiteral("/File1.txt")), QByteArray("first@example.com\r\n"));
@@ -282,6 +420,58 @@ void SorvaneScanTest::existingOverflowFileIsKept()
     QCOMPARE(result.out, QByteArray("second@example.com\n"));
     QCOMPARE(readAll(earlier), QByteArray("earlier@example.com\r\n"));
     QCOMPARE(readAll(path(QStringLiteral("File1 (2).txt"))), QByteArray("first@example.com\r\n"));
+}
+
+// Two runs writing hundreds of overflow files into one folder at the same time: every block of
+// each run lands in a file of its own, none is replaced by the other run's, none is written twice.
+void SorvaneScanTest::concurrentRunsKeepEveryBlock()
+{
+    constexpr int kRuns = 2;
+    constexpr int kAddressesPerRun = 600;
+    constexpr int kListmax = 2;
+    const QString overflow = path(QStringLiteral("overflow"));
+    QVERIFY(QDir().mkpath(overflow));
+
+    QByteArrayList expected;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int r = 0; r < kRuns; ++r) {
+        QByteArray text;
+        for (int i = 0; i < kAddressesPerRun; ++i) {
+            const QByteArray address = "run" + QByteArray::number(r) + "no" + QByteArray::number(i) + "@example.com";
+            expected.append(address);
+            text += address + ' ';
+        }
+        const QString input = file(QStringLiteral("in%1.txt").arg(r), text);
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"),
+                           {"--numbers", "--listmax", QString::number(kListmax), "--overflow-dir", overflow, input});
+    }
+
+    QByteArrayList found;
+    for (const auto& process : runs) {
+        QVERIFY(process->waitForFinished(60000));
+        QCOMPARE(process->exitCode(), 0);
+        found += process->readAllStandardOutput().split('\n');
+        QCOMPARE(found.takeLast(), QByteArray());
+    }
+    const QStringList names = QDir(overflow).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QRegularExpression overflowName(QStringLiteral("^File\\d+( \\(\\d+\\))?\\.txt$"));
+    for (const QString& name : names) {
+        QVERIFY2(overflowName.match(name).hasMatch(), qPrintable(name));
+        QByteArrayList lines = readAll(overflow + QLatin1Char('/') + name).split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        QCOMPARE(lines.size(), kListmax);
+        for (const QByteArray& line : lines) {
+            QVERIFY(line.endsWith('\r'));
+            found.append(line.chopped(1));
+        }
+    }
+    // Each run keeps listmax addresses of its own and writes every other pair to a file.
+    QCOMPARE(names.size(), kRuns * (kAddressesPerRun - kListmax) / kListmax);
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found.size(), expected.size());
+    QVERIFY(found == expected);
 }
 
 void SorvaneScanTest::missingFileGivesAccessDeniedAndStatusOne()
@@ -353,6 +543,49 @@ void SorvaneScanTest::usageErrors()
     QCOMPARE(result.err.count('\n'), 1);
 }
 
+void SorvaneScanTest::listmaxRange_data()
+{
+    QTest::addColumn<QString>("listmax");
+    QTest::addColumn<bool>("accepted");
+
+    // The run converts the list maximum as a 32-bit integer: the option takes exactly what it can.
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("largest 32-bit integer") << "2147483647" << true;
+    QTest::newRow("leading zeros") << "0000000000000000000002" << true;
+    QTest::newRow("one over the largest 32-bit integer") << "2147483648" << false;
+    QTest::newRow("18 digits") << "999999999999999999" << false;
+    QTest::newRow("20 digits") << "99999999999999999999" << false;
+    QTest::newRow("plus sign") << "+2" << false;
+    QTest::newRow("leading blank") << " 2" << false;
+    QTest::newRow("trailing blank") << "2 " << false;
+    QTest::newRow("exponent") << "1e3" << false;
+    QTest::newRow("hexadecimal") << "0x10" << false;
+    QTest::newRow("digit grouping") << "30,000" << false;
+    QTest::newRow("Arabic-Indic digit") << QString(QChar(0x0665)) << false;
+}
+
+void SorvaneScanTest::listmaxRange()
+{
+    QFETCH(QString, listmax);
+    QFETCH(bool, accepted);
+    const QString first = file(QStringLiteral("first.txt"), "first@example.com");
+    const QString second = file(QStringLiteral("second.txt"), "second@example.com");
+    const Result result = run({"--listmax", listmax, first, second});
+    if (accepted) {
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out, QByteArray("first@example.com\nsecond@example.com\n"));
+        QCOMPARE(result.err, QFile::encodeName(first) + " + Plus  - Scan Completed\n" + QFile::encodeName(second) +
+                                 " + Plus  - Scan Completed\n");
+    } else {
+        // Refused before anything is scanned.
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QByteArray());
+        QCOMPARE(result.err, "sorvane-scan: --listmax needs a whole number from 1 to 2147483647, not \"" +
+                                 listmax.toUtf8() + "\" (see sorvane-scan --help)\n");
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList({"File*"}), QStringList());
+}
+
 void SorvaneScanTest::fileNameHoldingAStatusSuffixIsRefused()
 {
     // Such a name would look like a finished entry and be skipped without being scanned.
@@ -390,6 +623,90 @@ void SorvaneScanTest::fileNamesThatAreNotUtf8()
                                                  "/list\xe9.txt:2: not an address, skipped: bad\n" + input +
                                                  " + Plus  - Scan Completed\n");
     QCOMPARE(readRaw(overflow + "/File1.txt"), QByteArray("first@example.com\r\nsecond@example.com\r\n"));
+}
+
+void SorvaneScanTest::fileNamesArePrintedAsGiven_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err"); // {dir} stands for the test's folder
+
+    // Byte 0xE9 alone (a Latin-1 e acute) is not UTF-8; decoded, it becomes U+FFFD, whose UTF-8
+    // bytes are EF BF BD. The fixtures: a.txt, caf\xe9.txt, ./proc/self/fd/3 to 9, and a file
+    // named like the decoding of the missing miss\xe9.txt.
+    const QByteArrayList procNames = {"./proc/self/fd/3", "./proc/self/fd/4", "./proc/self/fd/5", "./proc/self/fd/6",
+                                      "./proc/self/fd/7", "./proc/self/fd/8", "./proc/self/fd/9"};
+    QByteArray procEntries;
+    for (const QByteArray& name : procNames)
+        procEntries += name + " + Plus  - Scan Completed\n";
+
+    QTest::newRow("missing, not UTF-8") << QByteArrayList{"miss\xe9.txt"} << 1 << QByteArray()
+                                        << QByteArray("miss\xe9.txt + Plus  - Access Denied\n");
+    QTest::newRow("missing remove-file, not UTF-8")
+        << QByteArrayList{"a.txt", "--remove", "miss\xe9.txt"} << 1 << QByteArray("aaa@example.com\nbbb@example.com\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\nmiss\xe9.txt - Minus - Access Denied\n");
+    QTest::newRow("remove-file after = , not UTF-8")
+        << QByteArrayList{"a.txt", "--remove=caf\xe9.txt"} << 0 << QByteArray("bbb@example.com\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\ncaf\xe9.txt - Minus - Scan Completed\n");
+    QTest::newRow("names holding /proc/self/fd/N after one that is not UTF-8")
+        << QByteArrayList{"caf\xe9.txt"} + procNames << 0 << QByteArray("aaa@example.com\nproc@example.com\n")
+        << "caf\xe9.txt + Plus  - Scan Completed\n" + procEntries;
+    QTest::newRow("files not reached after a failed overflow write")
+        << QByteArrayList{"--listmax", "1",           "--overflow-dir", "none\xe9",
+                          "a.txt",     "caf\xe9.txt", "miss\xe9.txt",   "./proc/self/fd/3"}
+        << 3 << QByteArray("aaa@example.com\nbbb@example.com\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\n"
+                      "Cannot create file {dir}/none\xe9/File1.txt\n"
+                      "sorvane-scan: not scanned: caf\xe9.txt + Plus \n"
+                      "sorvane-scan: not scanned: miss\xe9.txt + Plus \n"
+                      "sorvane-scan: not scanned: ./proc/self/fd/3 + Plus \n");
+    QTest::newRow("failed overflow write, the folder given with . and a closing slash")
+        << QByteArrayList{"--listmax=1", "--overflow-dir=./none\xe9/", "a.txt"} << 3
+        << QByteArray("aaa@example.com\nbbb@example.com\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\nCannot create file {dir}/./none\xe9/File1.txt\n");
+    QTest::newRow("missing start list after =, not UTF-8")
+        << QByteArrayList{"--list=miss\xe9.txt", "a.txt"} << 2 << QByteArray()
+        << QByteArray("sorvane-scan: cannot read the address list \"miss\xe9.txt\": No such file or directory\n");
+    QTest::newRow("start list, not UTF-8")
+        << QByteArrayList{"--list", "caf\xe9.txt", "--", "./proc/self/fd/3"} << 0
+        << QByteArray("Aaa@example.com\nproc@example.com\n")
+        << QByteArray("sorvane-scan: caf\xe9.txt:2: not an address, skipped: no address\xe9\n"
+                      "./proc/self/fd/3 + Plus  - Scan Completed\n");
+    QTest::newRow("usage error quoting an argument that is not UTF-8")
+        << QByteArrayList{"a.txt", "--caf\xe9"} << 2 << QByteArray()
+        << QByteArray("sorvane-scan: unknown option \"--caf\xe9\" (see sorvane-scan --help)\n");
+    // Decoded, "*\xe9*" would be "*\ufffd*" and match miss\xef\xbf\xbd.txt instead of caf\xe9.txt.
+    QTest::newRow("walk including by a pattern that is not UTF-8")
+        << QByteArrayList{"-r", "--include", "*\xe9*", "."} << 0 << QByteArray("aaa@example.com\n")
+        << QByteArray("./caf\xe9.txt + Plus  - Scan Completed\n");
+    QTest::newRow("walk excluding by a pattern that is not UTF-8")
+        << QByteArrayList{"-r", "--include=*.txt", "--exclude=*\xe9*", "."} << 0
+        << QByteArray("aaa@example.com\nbbb@example.com\nwrong@example.com\n")
+        << QByteArray("./a.txt + Plus  - Scan Completed\n./miss\xef\xbf\xbd.txt + Plus  - Scan Completed\n");
+}
+
+void SorvaneScanTest::fileNamesArePrintedAsGiven()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    file(QStringLiteral("a.txt"), "aaa@example.com bbb@example.com");
+    QVERIFY(writeRaw(dir + "/caf\xe9.txt", "Aaa@example.com\nno address\xe9\n"));
+    QVERIFY(writeRaw(dir + "/miss\xef\xbf\xbd.txt", "wrong@example.com"));
+    for (char n = '3'; n <= '9'; ++n)
+        file(QStringLiteral("proc/self/fd/") + QLatin1Char(n), "proc@example.com");
+    const auto removeRawNames = qScopeGuard([&] {
+        for (const QByteArray& name : {dir + "/caf\xe9.txt", dir + "/miss\xef\xbf\xbd.txt"})
+            std::remove(name.constData());
+    });
+
+    const Result result = runWithBytes(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.err, err.replace("{dir}", dir));
 }
 
 void SorvaneScanTest::failedStandardOutputIsNotSuccess()

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "harvest/ScanRun.h"
 #include "output/FileNames.h"
+#include "output/NewFile.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -70,6 +71,8 @@ private slots:
     void automaticBlocks();
     void automaticCaptions();
     void existingFileNotOverwritten();
+    void nameTakenWhileBlockIsWritten_data();
+    void nameTakenWhileBlockIsWritten();
     void fileNames_data();
     void fileNames();
     void firstFreeName();
@@ -134,6 +137,37 @@ void TestOverflow::existingFileNotOverwritten()
     QCOMPARE(f.file("File1 (2).txt"), QByteArray("earlier too\r\n"));
     QCOMPARE(f.file("File1 (3).txt"), crlfLines(numbered(0, 100)));
     QCOMPARE(f.run->overflowCount(), 1);
+}
+
+void TestOverflow::nameTakenWhileBlockIsWritten_data()
+{
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the chosen name") << 1 << "File1 (2).txt";
+    QTest::newRow("the chosen name and the next two") << 3 << "File1 (4).txt";
+}
+
+// Another program creates a file under the chosen name after it was chosen and before the block
+// is put there: that file stays untouched and the block goes to the next free name.
+void TestOverflow::nameTakenWhileBlockIsWritten()
+{
+    QFETCH(int, taken);
+    QFETCH(QString, expected);
+    OverflowFixture f;
+    QStringList intruders;
+    setBeforeClaimHook([&](const QString& name) {
+        if (intruders.size() < taken && sorvane::test::writeAll(name, "theirs\r\n"))
+            intruders.append(QFileInfo(name).fileName());
+    });
+    const auto resetHook = qScopeGuard([] { setBeforeClaimHook({}); });
+    QVERIFY(f.scan(numbered(0, 101)).completed);
+    QCOMPARE(intruders.size(), taken);
+    for (const QString& name : intruders)
+        QCOMPARE(f.file(name), QByteArray("theirs\r\n"));
+    QCOMPARE(f.file(expected), crlfLines(numbered(0, 100)));
+    QCOMPARE(f.files_().size(), taken + 1);
+    QCOMPARE(f.run->overflowCount(), 1);
+    QCOMPARE(contents(f.run->master()), numbered(100, 1));
 }
 
 void TestOverflow::fileNames_data()

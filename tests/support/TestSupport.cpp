@@ -44,6 +44,11 @@ bool writeAll(const QString& fileName, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+QStringList entriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 FileSizeLimit::FileSizeLimit(rlim_t limit)
 {
     getrlimit(RLIMIT_FSIZE, &m_old);

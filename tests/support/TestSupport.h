@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 #include <sys/resource.h>
 
@@ -17,6 +18,8 @@ QByteArray readRaw(const QByteArray& name);
 QByteArray crlfLines(const QByteArrayList& lines);
 // Writes bytes to a file, creating its folder; false on failure.
 bool writeAll(const QString& fileName, const QByteArray& bytes);
+// Every name in a folder, hidden ones (a temporary file left behind) and special files included, sorted.
+QStringList entriesOf(const QString& dir);
 
 // Makes every file write of this process beyond limit bytes fail (instead of raising SIGXFSZ)
 // for as long as it lives.
