@@ -92,6 +92,9 @@ signals:
     void userSelectionChanged();
 
 protected:
+    // The view's own selection by rectangle stays in reach beside the selection by row flags.
+    using QListView::setSelection;
+
     // Item hooks for the extent keeping of derived lists; each runs after the change.
     virtual void itemsAdded(const QStringList& texts) { Q_UNUSED(texts); }
     virtual void itemDeleted() {}
