@@ -71,7 +71,8 @@ std::uint64_t foldedHash(const char* p, std::size_t n)
 
 bool foldedEqual(const char* a, const char* b, std::size_t n)
 {
-    if (std::memcmp(a, b, n) == 0)
+    // An empty view may have no data at all, which memcmp must not be given.
+    if (n == 0 || std::memcmp(a, b, n) == 0)
         return true;
     const auto& fold = AddressOrder::foldTable();
     for (std::size_t i = 0; i < n; ++i) {

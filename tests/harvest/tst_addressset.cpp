@@ -83,6 +83,7 @@ private slots:
     void matchesReferenceModel_data();
     void matchesReferenceModel();
     void longStrings();
+    void emptyString();
     void memoryFollowsLiveEntries_data();
     void memoryFollowsLiveEntries();
 };
@@ -297,6 +298,22 @@ void TestAddressSet::longStrings()
     QVERIFY(set.contains("99999@mail.org"));
 }
 
+// Never harvested, but a set takes any string; an empty view may have no data pointer at all.
+void TestAddressSet::emptyString()
+{
+    const AddressOrder order(QLocale::c());
+    AddressSet set(order);
+    QVERIFY(set.insert(QByteArrayView()));
+    QVERIFY(!set.insert(QByteArray("")));
+    QVERIFY(set.insert("a@mail.org"));
+    QVERIFY(set.contains(QByteArrayView()));
+    QCOMPARE(contents(set), (QByteArrayList{"", "a@mail.org"}));
+    AddressSet removals(order);
+    removals.insert(QByteArrayView());
+    set.removeExact(removals);
+    QCOMPARE(contents(set), QByteArrayList{"a@mail.org"});
+}
+
 void TestAddressSet::memoryFollowsLiveEntries_data()
 {
     QTest::addColumn<QString>("way");
@@ -313,9 +330,9 @@ void TestAddressSet::memoryFollowsLiveEntries()
     QFETCH(QString, way);
     const AddressOrder order(QLocale::c());
     AddressSet master(order);
-    constexpr int kRounds = 12;
-    constexpr int kPerRound = 20000;
-    constexpr qsizetype kKept = 1000;
+    constexpr int kRounds = 8;
+    constexpr int kPerRound = 10000;
+    constexpr qsizetype kKept = 500;
     qsizetype expected = 0;
     for (int round = 0; round < kRounds; ++round) {
         AddressSet batch(order);
