@@ -129,7 +129,11 @@ struct AddressSet::Impl {
     }
 
     // The bytes an entry takes in the arena, its length prefix included.
-    std::size_t storedBytes(const Entry& e) const { return lengthPrefix(e) + static_cast<std::size_t>(view(e).size()); }
+    std::size_t storedBytes(const Entry& e) const
+    {
+        const std::uint64_t length = e.ref & 0xFFFF;
+        return length != kLongLength ? length : lengthPrefix(e) + static_cast<std::size_t>(view(e).size());
+    }
 
     // The entry's string is no longer used.
     void release(const Entry& e) { arena.release(storedBytes(e)); }
