@@ -14,7 +14,9 @@
 
 using namespace sorvane;
 using sorvane::test::contents;
+using sorvane::test::memoryAllowance;
 using sorvane::test::MemoryOpener;
+using sorvane::test::numberedAddress;
 using sorvane::test::RecordingHooks;
 
 namespace {
@@ -62,6 +64,7 @@ private slots:
     void numbersSwitch();
     void emptyRunAppliesNoCheck();
     void capacityCheckBeforeRemovals();
+    void memoryFollowsTheList();
     void fileAccess_data();
     void fileAccess();
 };
@@ -224,6 +227,39 @@ void TestScanRun::capacityCheckBeforeRemovals()
     f.run(list, {"ann@mail.org", "bob@mail.org", "cat@mail.org"});
     QCOMPARE(sorvane::test::readAll(dir.filePath("File1.txt")), QByteArray("ann@mail.org\r\nbob@mail.org\r\n"));
     QCOMPARE(f.master(), QByteArrayList{"cat@mail.org"});
+}
+
+// Many files of new addresses with a small list maximum: after the run the sets hold memory for
+// the list that is left, not for every address that went through them, and no address is lost.
+void TestScanRun::memoryFollowsTheList()
+{
+    QTemporaryDir dir;
+    RunFixture f;
+    f.settings.listmax = "1000";
+    f.settings.saveto = dir.path();
+    constexpr int kFiles = 10;
+    constexpr int kPerFile = 20000;
+    QStringList list;
+    for (int file = 0; file < kFiles; ++file) {
+        QByteArray text;
+        for (int n = 0; n < kPerFile; ++n)
+            text += numberedAddress(file, n) + ' ';
+        const QString name = QStringLiteral("f%1").arg(file);
+        f.files.add(name, text);
+        list << name + kPlus;
+    }
+    ScanRun* run = nullptr;
+    QVERIFY(f.run(list, {}, &run).completed);
+
+    qsizetype saved = 0;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+        saved += sorvane::test::readAll(dir.filePath(name)).count("\r\n");
+    QCOMPARE(saved + run->master().size(), qsizetype{kFiles} * kPerFile);
+    QCOMPARE(run->master().size(), 1000);
+    QVERIFY2(run->master().bytesHeld() <= memoryAllowance(run->master()),
+             qPrintable(QStringLiteral("%1 bytes held").arg(run->master().bytesHeld())));
+    QVERIFY(run->newAddresses().bytesHeld() <= memoryAllowance(run->newAddresses()));
+    QVERIFY(run->removals().bytesHeld() <= memoryAllowance(run->removals()));
 }
 
 void TestScanRun::fileAccess_data()
