@@ -8,6 +8,8 @@
 //                                   the add-file that built the master set
 //
 // The last line of each mode holds key=value pairs for scripts (bench/run-core.sh).
+#include "BenchTiming.h"
+
 #include "harvest/AddressOrder.h"
 #include "harvest/FileScanner.h"
 #include "harvest/Recognizer.h"
@@ -25,20 +27,10 @@
 #include <vector>
 
 using namespace sorvane;
+using sorvane::bench::median;
+using sorvane::bench::seconds;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double seconds(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
 
 int benchScan(const QString& path, int repeat)
 {

@@ -49,8 +49,8 @@ void nameRecord(TPLVXPrefSorvPro& pref)
 
 QStringList settingsOf(const TPLVXPrefSorvPro& pref)
 {
-    return {pref.Autosave, pref.Columns, pref.Openfrom, pref.Saveto, pref.Delimiter,
-            pref.Maximise, pref.Numbers, pref.Textid,   pref.Listmax};
+    return {pref.Autosave, pref.Columns, pref.Openfrom, pref.Saveto,  pref.Delimiter,
+            pref.Maximise, pref.Numbers, pref.Textid,   pref.Listmax, pref.DeepScan};
 }
 
 QByteArray readFile(const QString& file)
@@ -82,7 +82,7 @@ sorvane::StoreContents freshContents(const QByteArray& bytes)
 void requireKept(const sorvane::StoreContents& before, const sorvane::StoreContents& after)
 {
     const QStringList own = {"Autosave", "Columns", "Default Open Dir", "Default Save Dir", "Delimiter",
-                             "Maximise", "Numbers", "Textid",           "Listmax"};
+                             "Maximise", "Numbers", "Textid",           "Listmax",          "DeepScan"};
     for (const QString& name : before.names) {
         if (own.contains(name))
             continue;

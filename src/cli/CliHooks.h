@@ -1,9 +1,8 @@
 #pragma once
 
-#include "cli/RawFileNames.h"
 #include "harvest/ScanRun.h"
 
-#include <QList>
+#include <QByteArray>
 
 #include <cstdio>
 
@@ -13,26 +12,17 @@ namespace sorvane::cli {
 // that ends the run go to the error stream, one line each. Progress is not shown. Overflow blocks
 // are always saved automatically, so the run never asks for a file name.
 //
-// File names are printed as the user gave them, found by where they stand rather than by what
-// they read like: entry i names files[i], and the run's errors name overflow files inside
-// overflowDir.
+// The run spells file names as escapes where their bytes are not UTF-8 (FileNames.h); every line
+// is printed through encodeFileName, so each name comes out in the bytes it was given as.
 class CliHooks : public ScanRunHooks {
 public:
-    CliHooks(std::FILE* err, QList<FileName> files, FileName overflowDir)
-        : m_err(err), m_files(std::move(files)), m_overflowDir(std::move(overflowDir))
-    {
-    }
+    explicit CliHooks(std::FILE* err) : m_err(err) {}
 
     void entryScanned(int index, const QString& entry) override;
     void error(const QString& message) override;
 
-    // The entry at index (its file's name, marker and any suffix) with the name in its own bytes.
-    QByteArray entryBytes(qsizetype index, const QString& entry) const;
-
 private:
     std::FILE* m_err;
-    QList<FileName> m_files;
-    FileName m_overflowDir;
 };
 
 // Writes bytes and LF to stream and flushes it.

@@ -3,8 +3,7 @@
 #include "harvest/FileScanner.h"
 #include "harvest/IntegerText.h"
 #include "harvest/ScanRun.h"
-
-#include <QFile>
+#include "output/FileNames.h"
 
 #include <algorithm>
 
@@ -28,7 +27,34 @@ OptionName splitOption(const QByteArray& argument)
 
 bool takesValue(const QByteArray& name)
 {
-    return name == "--list" || name == "--listmax" || name == "--overflow-dir" || name == "--remove";
+    return name == "--list" || name == "--listmax" || name == "--overflow-dir" || name == "--remove" ||
+           name == "--include" || name == "--exclude";
+}
+
+// Sets the switch the argument names; false when it names none.
+bool applyFlag(Options& options, const QByteArray& argument)
+{
+    if (argument == "--numbers")
+        options.numbers = true;
+    else if (argument == "-r" || argument == "--recursive")
+        options.recursive = true;
+    else if (argument == "--stats")
+        options.stats = true;
+    else if (argument == "--deep")
+        options.deep = true;
+    else
+        return false;
+    return true;
+}
+
+// What the arguments ask for together; an error message or nothing.
+QByteArray checkCombination(const Options& options)
+{
+    if ((!options.include.isEmpty() || !options.exclude.isEmpty()) && !options.recursive)
+        return "--include and --exclude need -r (--recursive)";
+    if (options.deep && !kDeepScanAvailable)
+        return "deep scan not available in this build";
+    return {};
 }
 
 QByteArray quoted(QByteArrayView text)
@@ -41,11 +67,9 @@ QByteArray addFile(Options& options, const QByteArray& name, bool remove)
     if (name.isEmpty())
         return "an empty file name was given";
     // The scan run drops entries that already carry a status suffix, which would skip this file
-    // without a word; refuse it instead. The suffixes are ASCII, so the decoded name shows them.
-    if (isFinishedEntry(QFile::decodeName(name)))
-        return "cannot scan " + quoted(name) + ": its name holds " +
-               quoted(QByteArrayView(kScanCompleted.data(), kScanCompleted.size())) + " or " +
-               quoted(QByteArrayView(kAccessDenied.data(), kAccessDenied.size()));
+    // without a word; refuse it instead.
+    if (isFinishedEntry(decodeFileName(name)))
+        return statusTextInNameMessage(name);
     options.files.append({name, remove});
     return {};
 }
@@ -55,6 +79,12 @@ QByteArray applyValue(Options& options, const QByteArray& name, const QByteArray
 {
     if (name == "--remove")
         return addFile(options, value, true);
+    if (name == "--include" || name == "--exclude") {
+        if (value.isEmpty())
+            return name + " needs a pattern";
+        (name == "--include" ? options.include : options.exclude).append(value);
+        return {};
+    }
     if (name == "--list") {
         if (!options.listFile.isEmpty())
             return "--list given more than once";
@@ -82,6 +112,14 @@ QByteArray applyValue(Options& options, const QByteArray& name, const QByteArray
 }
 
 } // namespace
+
+QByteArray statusTextInNameMessage(QByteArrayView name)
+{
+    // The suffixes are ASCII.
+    return "cannot scan " + quoted(name) + ": its name holds " +
+           quoted(QByteArrayView(kScanCompleted.data(), kScanCompleted.size())) + " or " +
+           quoted(QByteArrayView(kAccessDenied.data(), kAccessDenied.size()));
+}
 
 std::optional<qsizetype> parseListmax(QByteArrayView text)
 {
@@ -112,9 +150,7 @@ ParseResult parseArguments(const QByteArrayList& arguments)
         } else if (argument == "--version") {
             options.action = Options::Action::Version;
             return result;
-        } else if (argument == "--numbers") {
-            options.numbers = true;
-        } else {
+        } else if (!applyFlag(options, argument)) {
             const OptionName option = splitOption(argument);
             if (!takesValue(option.name)) {
                 error = "unknown option " + quoted(argument);
@@ -131,19 +167,39 @@ ParseResult parseArguments(const QByteArrayList& arguments)
             return result;
         }
     }
+    result.error = checkCombination(options);
     return result;
 }
 
 QString helpText()
 {
     const QString text = QStringLiteral(
-        "Usage: sorvane-scan [--numbers] [--list FILE] [--listmax N] [--overflow-dir DIR] [FILE | --remove FILE]...\n"
+        "Usage: sorvane-scan [--numbers] [-r [--include GLOB]... [--exclude GLOB]...] [--stats]\n"
+        "                    [--list FILE] [--listmax N] [--overflow-dir DIR] [FILE | --remove FILE]...\n"
         "Harvests e-mail addresses from files, in the order given, and prints the sorted,\n"
         "duplicate-free address list on standard output, one address per line.\n"
         "\n"
         "  FILE                scan FILE and add the addresses found in it to the list\n"
         "  --remove FILE       scan FILE and take the addresses found in it out of the list\n"
         "  --numbers           digits may occur in addresses\n"
+        "  -r, --recursive     a FILE that is a folder (also after --remove) stands for every\n"
+        "                      regular file below it, names taken in byte order within each\n"
+        "                      folder; links to folders are not followed, and a folder that\n"
+        "                      cannot be read gets \" - Access Denied\" (without -r every\n"
+        "                      folder does)\n"
+        "  --include GLOB      with -r: take only the files whose name matches GLOB (\"*.txt\";\n"
+        "                      repeatable: any of them; letter case counts)\n"
+        "  --exclude GLOB      with -r: pass over the files and folders whose name matches GLOB\n"
+        "                      (repeatable; wins over --include). A FILE named on the command\n"
+        "                      line is always scanned\n"
+        "  --stats             at the end, one line on standard error:\n"
+        "                      sorvane-scan: stats: scanned=N denied=N bytes=N found=N removed=N\n"
+        "                      list=N seconds=S mb_per_s=R\n"
+        "                      (files scanned to their end and files denied, bytes read, addresses\n"
+        "                      found in the add-files, each file's distinct ones counted, list\n"
+        "                      entries the remove-files took out, the final list's length, the\n"
+        "                      whole run's time and bytes read per second in millions)\n"
+        "  --deep              decode documents, archives and mail: not available in this build\n"
         "  --list FILE         start from the addresses in FILE, one per line (LF or CR LF);\n"
         "                      a line that is not an address is reported and skipped, and a\n"
         "                      line equal to an earlier one when letter case is ignored is passed over;\n"
@@ -161,7 +217,8 @@ QString helpText()
         "\n"
         "Exit status:\n"
         "  0  every file was scanned to its end\n"
-        "  1  some file could not be opened or read (\" - Access Denied\")\n"
+        "  1  some file could not be opened or read (\" - Access Denied\"), or -r found a file\n"
+        "     whose name holds a status text (reported, not scanned)\n"
         "  2  usage error, or the --list file could not be read (nothing scanned or printed)\n"
         "  3  an overflow file could not be written; the scan stopped there, and the list\n"
         "     printed still holds every address harvested so far\n"

@@ -33,6 +33,11 @@ struct Options {
     std::optional<qsizetype> listmax; // absent: no capacity check
     QByteArray overflowDir;           // empty: the current directory
     QList<FileArgument> files;        // in argument order
+    bool recursive = false;           // -r: a folder stands for every file below it
+    QByteArrayList include;           // --include patterns of the folder walk
+    QByteArrayList exclude;           // --exclude patterns of the folder walk
+    bool stats = false;               // a summary line on standard error at the end
+    bool deep = false;                // refused while kDeepScanAvailable is false
 };
 
 struct ParseResult {
@@ -45,6 +50,10 @@ struct ParseResult {
 // arguments keep their relative order in the file scan list. Options take their value from the
 // next argument or after "=" (--listmax=5). "--" makes every later argument a FILE.
 ParseResult parseArguments(const QByteArrayList& arguments);
+
+// Why a file whose name holds a status suffix is not scanned: the scan run would drop its entry
+// as a finished one, without a word. Quotes the name byte for byte.
+QByteArray statusTextInNameMessage(QByteArrayView name);
 
 // Accepts only a plain decimal whole number (digits, no sign) within the range of list maximums
 // a scan run holds to.

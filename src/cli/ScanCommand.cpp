@@ -1,13 +1,16 @@
 #include "cli/ScanCommand.h"
 
 #include "cli/CliHooks.h"
+#include "cli/FolderArguments.h"
 #include "cli/OutputBuffer.h"
+#include "cli/OverflowFolder.h"
+#include "cli/RunSummary.h"
 #include "cli/StartList.h"
 #include "harvest/AddressOrder.h"
 #include "harvest/ScanRun.h"
+#include "output/FileNames.h"
 
-#include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QLocale>
 
 namespace sorvane::cli {
@@ -19,26 +22,16 @@ void usageError(std::FILE* err, const QByteArray& message)
     printLine(err, "sorvane-scan: " + message + " (see sorvane-scan --help)");
 }
 
-// The overflow folder as the run names it (absolute and clean) and as messages print it (the
-// bytes given, made absolute, without closing slashes).
-FileName overflowFolder(const QByteArray& given, RawFileNames& names)
-{
-    QByteArray bytes = absoluteName(given);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    const FileName folder = names.name(bytes);
-    return {QDir(folder.text).absolutePath(), folder.bytes};
-}
-
-ScanSettings settingsFor(const Options& options, const FileName& overflowDir)
+ScanSettings settingsFor(const Options& options)
 {
     ScanSettings settings;
     settings.numbers = options.numbers;
+    settings.deep = options.deep;
     settings.autosave = true;
     settings.capacityCheck = options.listmax.has_value();
     if (options.listmax)
         settings.listmax = QString::number(*options.listmax);
-    settings.saveto = overflowDir.text;
+    settings.saveto = overflowFolder(options.overflowDir);
     return settings;
 }
 
@@ -50,18 +43,18 @@ QByteArray rejectedLine(const QByteArray& prefix, qsizetype lineNumber, QByteArr
     return message + '\n';
 }
 
-bool loadStartList(const FileName& file, AddressSet& master, std::FILE* err)
+bool loadStartList(const QByteArray& fileName, AddressSet& master, std::FILE* err)
 {
-    const QByteArray prefix = "sorvane-scan: " + file.bytes + ':';
+    const QByteArray prefix = "sorvane-scan: " + fileName + ':';
     StartList list(master, [&](qsizetype lineNumber, QByteArrayView line, qint64 length) {
         const QByteArray message = rejectedLine(prefix, lineNumber, line, length);
         std::fwrite(message.constData(), 1, static_cast<size_t>(message.size()), err);
     });
     QString reason;
-    const bool read = list.readFile(file.text, &reason);
+    const bool read = list.readFile(fileName, &reason);
     std::fflush(err);
     if (!read)
-        printLine(err, "sorvane-scan: cannot read the address list \"" + file.bytes + "\": " + reason.toUtf8());
+        printLine(err, "sorvane-scan: cannot read the address list \"" + fileName + "\": " + reason.toUtf8());
     return read;
 }
 
@@ -74,58 +67,66 @@ bool printList(const AddressSet& set, std::FILE* out)
     return buffer.finish();
 }
 
-// The scan list: each file by the name the run opens it by, with its marker.
-QStringList entryList(const Options& options, const QList<FileName>& files)
+// The scan list: each file by its name as the run spells it, with its marker.
+QStringList entryList(const Options& options)
 {
     QStringList entries;
-    entries.reserve(files.size());
-    for (qsizetype i = 0; i < files.size(); ++i)
-        entries.append(files.at(i).text + (options.files.at(i).remove ? kRemoveMarker : kAddMarker));
+    entries.reserve(options.files.size());
+    for (const FileArgument& file : options.files)
+        entries.append(decodeFileName(file.name) + (file.remove ? kRemoveMarker : kAddMarker));
     return entries;
 }
 
-// After a run that an error ended, the entries it did not reach.
-void reportUnscanned(const QStringList& fileList, const CliHooks& hooks, std::FILE* err)
+WalkFilter walkFilter(const Options& options)
 {
-    for (qsizetype i = 0; i < fileList.size(); ++i) {
-        if (!isFinishedEntry(fileList.at(i)))
-            printLine(err, "sorvane-scan: not scanned: " + hooks.entryBytes(i, fileList.at(i)));
+    WalkFilter filter;
+    for (const QByteArray& pattern : options.include)
+        filter.include.append(decodeFileName(pattern));
+    for (const QByteArray& pattern : options.exclude)
+        filter.exclude.append(decodeFileName(pattern));
+    return filter;
+}
+
+// After a run that an error ended, the entries it did not reach.
+void reportUnscanned(const QStringList& fileList, std::FILE* err)
+{
+    for (const QString& entry : fileList) {
+        if (!isFinishedEntry(entry))
+            printLine(err, "sorvane-scan: not scanned: " + encodeFileName(entry));
     }
 }
 
-int exitStatusFor(const ScanOutcome& outcome, bool printed)
+int exitStatusFor(const ScanOutcome& outcome, bool printed, bool allTaken)
 {
     if (!printed)
         return ExitOutputFailed;
     if (!outcome.completed)
         return ExitOverflowFailed;
-    return outcome.anyAccessDenied ? ExitAccessDenied : ExitOk;
+    return outcome.anyAccessDenied || !allTaken ? ExitAccessDenied : ExitOk;
 }
 
 } // namespace
 
 int runScan(const Options& options, std::FILE* out, std::FILE* err)
 {
-    RawFileNames names;
-    QList<FileName> files;
-    for (const FileArgument& file : options.files)
-        files.append(names.name(file.name));
-    const FileName overflowDir = overflowFolder(options.overflowDir, names);
+    QElapsedTimer clock;
+    clock.start();
     const AddressOrder order{QLocale()};
-    CliHooks hooks(err, files, overflowDir);
-    ScanRun run(order, settingsFor(options, overflowDir), hooks);
-    if (!options.listFile.isEmpty() && !loadStartList(names.name(options.listFile), run.master(), err))
+    CliHooks hooks(err);
+    ScanRun run(order, settingsFor(options), hooks);
+    if (!options.listFile.isEmpty() && !loadStartList(options.listFile, run.master(), err))
         return ExitUsage;
-    // The parser refused names that look finished, so the run drops no entry and its indexes
-    // are those of files.
-    QStringList fileList = entryList(options, files);
+    QStringList fileList = entryList(options);
+    const bool allTaken = !options.recursive || expandFolders(fileList, walkFilter(options), err);
     const ScanOutcome outcome = run.run(fileList);
     if (!outcome.completed)
-        reportUnscanned(fileList, hooks, err);
+        reportUnscanned(fileList, err);
     const bool printed = printList(run.master(), out);
     if (!printed)
         printLine(err, "sorvane-scan: cannot write the address list to standard output");
-    return exitStatusFor(outcome, printed);
+    if (options.stats)
+        printLine(err, summaryLine(run.totals(), run.master().size(), clock.nsecsElapsed()).toUtf8());
+    return exitStatusFor(outcome, printed, allTaken);
 }
 
 int runScanCommand(const QByteArrayList& arguments, std::FILE* out, std::FILE* err)

@@ -2,8 +2,6 @@
 
 #include "harvest/Recognizer.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -122,9 +120,9 @@ void StartList::takeLine(QByteArrayView start, qint64 length, char last)
         ++m_added;
 }
 
-bool StartList::readFile(const QString& fileName, QString* reason)
+bool StartList::readFile(const QByteArray& fileName, QString* reason)
 {
-    const int fd = openRegularFile(QFile::encodeName(fileName), reason);
+    const int fd = openRegularFile(fileName, reason);
     if (fd < 0)
         return false;
     const std::unique_ptr<char[]> block(new char[kReadSize]);

@@ -29,9 +29,9 @@ public:
     void add(QByteArrayView bytes);
     // Ends the last line when the list does not end in LF.
     void finish();
-    // Reads the file named fileName to its end, then finishes. Only a regular file is read;
-    // false with the reason when the file is not one or cannot be read.
-    bool readFile(const QString& fileName, QString* reason);
+    // Reads the file named by the bytes fileName to its end, then finishes. Only a regular file is
+    // read; false with the reason when the file is not one or cannot be read.
+    bool readFile(const QByteArray& fileName, QString* reason);
 
     qsizetype added() const { return m_added; }
 

@@ -51,8 +51,10 @@ QString ScanRun::scanandstore(const QString& entry)
     const bool removeFile = getfiletype(entry);
     const QString path = getfilenametoscan(entry);
     const std::unique_ptr<FileSource> source = m_opener.open(path);
-    if (!source)
+    if (!source) {
+        ++m_totals.filesDenied;
         return kAccessDenied;
+    }
     m_hooks.updateform(true, source->size(), 0, kScanningMessage);
     m_hooks.scanningFile(path);
     FileScanner scanner(m_recognizer.charset());
@@ -62,13 +64,24 @@ QString ScanRun::scanandstore(const QString& entry)
         else
             additem(address);
     };
-    const auto progress = [this](qint64 position) { m_hooks.progress(position); };
-    return scanner.scan(*source, store, progress) ? QString(kScanCompleted) : QString(kAccessDenied);
+    qint64 bytesRead = 0;
+    const auto progress = [this, &bytesRead](qint64 position) {
+        bytesRead = position;
+        m_hooks.progress(position);
+    };
+    const bool completed = scanner.scan(*source, store, progress);
+    m_totals.bytesRead += bytesRead;
+    if (!removeFile)
+        m_totals.addressesFound += m_newAddresses.size();
+    ++(completed ? m_totals.filesCompleted : m_totals.filesDenied);
+    return completed ? QString(kScanCompleted) : QString(kAccessDenied);
 }
 
 void ScanRun::processremoves()
 {
+    const qsizetype before = m_master.size();
     m_master.removeExact(m_removals);
+    m_totals.addressesRemoved += before - m_master.size();
 }
 
 void ScanRun::showRebuilding()

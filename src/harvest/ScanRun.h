@@ -18,7 +18,12 @@ struct ScanSettings {
     bool capacityCheck = true;                 // sorvane-scan without --listmax runs without it
     QString listmax = QStringLiteral("30000"); // converted at every use, as stored
     QString saveto;                            // folder of the numbered overflow files
+    bool deep = false;                         // decode what raw bytes hide (needs kDeepScanAvailable)
 };
+
+// Whether this build can decode documents, archives and mail for a deep scan. Until it can, a
+// deep scan is refused where it is asked for, never run as a raw one.
+inline constexpr bool kDeepScanAvailable = false;
 
 // The display and dialog calls of a scan run. The desktop program supplies the progress window,
 // the caption bar, Displaystatus and the event-loop turn; sorvane-scan prints to standard error.
@@ -49,6 +54,15 @@ struct ScanOutcome {
     bool completed = true;        // false when an error ended the run early
     bool anyAccessDenied = false; // some entry got " - Access Denied"
     QString error;                // the message of the error that ended the run
+};
+
+// What a run has done so far, for a summary.
+struct ScanTotals {
+    qint64 filesCompleted = 0;   // entries that got " - Scan Completed"
+    qint64 filesDenied = 0;      // entries that got " - Access Denied"
+    qint64 bytesRead = 0;        // bytes read from the files, those that failed part way included
+    qint64 addressesFound = 0;   // addresses of the add-files, each file's distinct ones counted
+    qint64 addressesRemoved = 0; // entries that the remove-files took out of the master set
 };
 
 // One scan run over the file scan list: the per-file sequence scan, mark, display, merge,
@@ -84,6 +98,7 @@ public:
     AddressSet& newAddresses() { return m_newAddresses; }
     AddressSet& removals() { return m_removals; }
     int overflowCount() const { return m_overflowCount; }
+    const ScanTotals& totals() const { return m_totals; }
     QString lastError() const { return m_error; }
 
     // The file name an automatic overflow block N goes to: <dir>/File<N>.txt, or the first free
@@ -111,6 +126,7 @@ private:
     AddressSet m_newAddresses;
     AddressSet m_removals;
     int m_overflowCount = 0;
+    ScanTotals m_totals;
     QString m_error;
 };
 

@@ -1,8 +1,7 @@
 #include "output/NewFile.h"
 
+#include "output/FileNames.h"
 #include "output/WriteErrors.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -75,7 +74,7 @@ int firstFree(const std::function<QString(int)>& candidate, int index)
 ClaimResult claimName(TemporaryFile& temp, const QByteArray& name, const QByteArray& text, ClaimMethod& method)
 {
     if (beforeClaimHook())
-        beforeClaimHook()(QFile::decodeName(name));
+        beforeClaimHook()(decodeFileName(name));
     // A method that the file system refuses reports Taken after stepping down; the next one tries
     // the same name again.
     for (;;) {
@@ -99,7 +98,7 @@ ClaimResult claimName(TemporaryFile& temp, const QByteArray& name, const QByteAr
 bool nameTaken(const QString& fileName)
 {
     struct stat status {};
-    return ::lstat(QFile::encodeName(fileName).constData(), &status) == 0;
+    return ::lstat(encodeFileName(fileName).constData(), &status) == 0;
 }
 
 QString writeNewFile(const QByteArray& text, const std::function<QString(int)>& candidate, QString* fileName,
@@ -109,13 +108,13 @@ QString writeNewFile(const QByteArray& text, const std::function<QString(int)>& 
     QString name = candidate(index);
     TemporaryFile temp;
     if (method != ClaimMethod::Exclusive) {
-        if (!temp.create(folderOf(QFile::encodeName(name))))
+        if (!temp.create(folderOf(encodeFileName(name))))
             return cannotCreateMessage(name);
         if (!temp.write(text))
             return streamWriteErrorMessage();
     }
     for (;;) {
-        switch (claimName(temp, QFile::encodeName(name), text, method)) {
+        switch (claimName(temp, encodeFileName(name), text, method)) {
         case ClaimResult::Claimed:
             if (fileName)
                 *fileName = name;

@@ -1,11 +1,10 @@
 #include "output/TargetWriter.h"
 
+#include "output/FileNames.h"
 #include "output/NewFile.h"
 #include "output/SaveTarget.h"
 #include "output/TemporaryFile.h"
 #include "output/WriteErrors.h"
-
-#include <QFile>
 
 #include <csignal>
 #include <fcntl.h>
@@ -133,7 +132,7 @@ QString writeIntoStream(const QString& fileName, const SaveTarget& target, const
 
 QString saveToTarget(const QString& fileName, const QByteArray& text)
 {
-    const SaveTarget target = examineTarget(QFile::encodeName(fileName));
+    const SaveTarget target = examineTarget(encodeFileName(fileName));
     switch (target.kind) {
     case TargetKind::Missing:
         return createNew(fileName, target, text);

@@ -17,7 +17,7 @@ namespace sorvane {
 
 namespace {
 
-// The nine stored values, in the order they are read and written.
+// The ten stored values, in the order they are read and written.
 struct StoredValue {
     const char* name;
     QString TPLVXPrefSorvPro::*field;
@@ -28,7 +28,7 @@ const StoredValue storedValues[] = {
     {"Default Open Dir", &TPLVXPrefSorvPro::Openfrom}, {"Default Save Dir", &TPLVXPrefSorvPro::Saveto},
     {"Delimiter", &TPLVXPrefSorvPro::Delimiter},       {"Maximise", &TPLVXPrefSorvPro::Maximise},
     {"Numbers", &TPLVXPrefSorvPro::Numbers},           {"Textid", &TPLVXPrefSorvPro::Textid},
-    {"Listmax", &TPLVXPrefSorvPro::Listmax},
+    {"Listmax", &TPLVXPrefSorvPro::Listmax},           {"DeepScan", &TPLVXPrefSorvPro::DeepScan},
 };
 
 QString& storeDirectoryOverride()

@@ -12,11 +12,14 @@
 #include <QTest>
 
 #include <cstdio>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using sorvane::cli::StartList;
 using sorvane::test::readAll;
+using sorvane::test::readRaw;
 using sorvane::test::writeAll;
 
 namespace {
@@ -64,18 +67,6 @@ bool writeRaw(const QByteArray& name, const QByteArray& bytes)
     return std::fclose(file) == 0 && written;
 }
 
-QByteArray readRaw(const QByteArray& name)
-{
-    QByteArray bytes;
-    if (std::FILE* file = std::fopen(name.constData(), "rb")) {
-        char buffer[4096];
-        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            bytes.append(buffer, static_cast<qsizetype>(count));
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 } // namespace
 
 class SorvaneScanTest : public QObject {
@@ -115,6 +106,15 @@ private slots:
     void largeListIsPrintedWhole();
     void helpAndVersion_data();
     void helpAndVersion();
+    void helpNamesEveryOption();
+
+    void recursive_data();
+    void recursive();
+    void unreadableFolderBelowIsDeniedAndTheWalkGoesOn();
+    void walkedNameHoldingAStatusTextIsReported();
+    void walkedNamesThatAreNotUtf8();
+    void stats_data();
+    void stats();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -123,6 +123,8 @@ private:
     // Runs sorvane-scan with arguments that need not be UTF-8.
     Result runWithBytes(const QByteArrayList& arguments) const;
     Result start(const QString& program, const QStringList& arguments, const RunSetup& setup) const;
+    // tree/ with a/x.txt, a.log, b.txt, an empty c/ and a link to a/; rm/ with r.txt and an empty keep.log.
+    void makeTree() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -518,6 +520,13 @@ void SorvaneScanTest::usageErrors_data()
     QTest::newRow("overflow-dir without argument")
         << QStringList{"in.txt", "--overflow-dir"} << QByteArray("--overflow-dir");
     QTest::newRow("empty file name") << QStringList{"in.txt", ""} << QByteArray("empty file name");
+    QTest::newRow("include without -r") << QStringList{"--include", "*.txt", "in.txt"} << QByteArray("need -r");
+    QTest::newRow("exclude without -r") << QStringList{"in.txt", "--exclude=x"} << QByteArray("need -r");
+    QTest::newRow("include without argument") << QStringList{"-r", "in.txt", "--include"} << QByteArray("--include");
+    QTest::newRow("empty exclude pattern")
+        << QStringList{"-r", "--exclude=", "in.txt"} << QByteArray("--exclude needs a pattern");
+    QTest::newRow("deep scan") << QStringList{"--deep", "in.txt"}
+                               << QByteArray("deep scan not available in this build");
 }
 
 void SorvaneScanTest::usageErrors()
@@ -652,6 +661,10 @@ void SorvaneScanTest::fileNamesArePrintedAsGiven_data()
                       "sorvane-scan: not scanned: caf\xe9.txt + Plus \n"
                       "sorvane-scan: not scanned: miss\xe9.txt + Plus \n"
                       "sorvane-scan: not scanned: ./proc/self/fd/3 + Plus \n");
+    QTest::newRow("failed overflow write, the folder given with . and a closing slash")
+        << QByteArrayList{"--listmax=1", "--overflow-dir=./none\xe9/", "a.txt"} << 3
+        << QByteArray("aaa@example.com\nbbb@example.com\n")
+        << QByteArray("a.txt + Plus  - Scan Completed\nCannot create file {dir}/./none\xe9/File1.txt\n");
     QTest::newRow("missing start list after =, not UTF-8")
         << QByteArrayList{"--list=miss\xe9.txt", "a.txt"} << 2 << QByteArray()
         << QByteArray("sorvane-scan: cannot read the address list \"miss\xe9.txt\": No such file or directory\n");
@@ -663,6 +676,14 @@ void SorvaneScanTest::fileNamesArePrintedAsGiven_data()
     QTest::newRow("usage error quoting an argument that is not UTF-8")
         << QByteArrayList{"a.txt", "--caf\xe9"} << 2 << QByteArray()
         << QByteArray("sorvane-scan: unknown option \"--caf\xe9\" (see sorvane-scan --help)\n");
+    // Decoded, "*\xe9*" would be "*\ufffd*" and match miss\xef\xbf\xbd.txt instead of caf\xe9.txt.
+    QTest::newRow("walk including by a pattern that is not UTF-8")
+        << QByteArrayList{"-r", "--include", "*\xe9*", "."} << 0 << QByteArray("aaa@example.com\n")
+        << QByteArray("./caf\xe9.txt + Plus  - Scan Completed\n");
+    QTest::newRow("walk excluding by a pattern that is not UTF-8")
+        << QByteArrayList{"-r", "--include=*.txt", "--exclude=*\xe9*", "."} << 0
+        << QByteArray("aaa@example.com\nbbb@example.com\nwrong@example.com\n")
+        << QByteArray("./a.txt + Plus  - Scan Completed\n./miss\xef\xbf\xbd.txt + Plus  - Scan Completed\n");
 }
 
 void SorvaneScanTest::fileNamesArePrintedAsGiven()
@@ -742,6 +763,183 @@ void SorvaneScanTest::helpAndVersion()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.startsWith(start), result.out);
     QCOMPARE(result.err, QByteArray());
+}
+
+void SorvaneScanTest::helpNamesEveryOption()
+{
+    const Result result = run({"--help"});
+    QCOMPARE(result.exitCode, 0);
+    for (const char* option : {"--remove", "--numbers", "-r, --recursive", "--include GLOB", "--exclude GLOB",
+                               "--stats", "--deep", "--list", "--listmax", "--overflow-dir", "--help", "--version"})
+        QVERIFY2(result.out.contains(option), option);
+}
+
+void SorvaneScanTest::makeTree() const
+{
+    file(QStringLiteral("tree/b.txt"), "bob@example.com");
+    file(QStringLiteral("tree/a/x.txt"), "xavier@example.com");
+    file(QStringLiteral("tree/a.log"), "log@example.com");
+    QVERIFY(QDir().mkpath(path(QStringLiteral("tree/c"))));
+    QVERIFY(QFile::link(QStringLiteral("a"), path(QStringLiteral("tree/link"))));
+    file(QStringLiteral("rm/r.txt"), "bob@example.com");
+    file(QStringLiteral("rm/keep.log"), "");
+}
+
+void SorvaneScanTest::recursive_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<int>("exitCode");
+
+    const QByteArray tree = "tree/a/x.txt + Plus  - Scan Completed\ntree/a.log + Plus  - Scan Completed\n"
+                            "tree/b.txt + Plus  - Scan Completed\n";
+    const QByteArray removals = "rm/keep.log - Minus - Scan Completed\nrm/r.txt - Minus - Scan Completed\n";
+    const QByteArray all = "bob@example.com\nlog@example.com\nxavier@example.com\n";
+    QTest::newRow("files below, names in order, the link not followed")
+        << QStringList{"-r", "tree"} << tree << all << 0;
+    QTest::newRow("without -r a folder is denied")
+        << QStringList{"tree"} << QByteArray("tree + Plus  - Access Denied\n") << QByteArray() << 1;
+    QTest::newRow("--recursive given last") << QStringList{"tree", "--recursive"} << tree << all << 0;
+    QTest::newRow("a folder after --remove") << QStringList{"-r", "tree", "--remove", "rm"} << tree + removals
+                                             << QByteArray("log@example.com\nxavier@example.com\n") << 0;
+    QTest::newRow("a removal folder before the folder")
+        << QStringList{"-r", "--remove=rm", "tree"} << removals + tree << all << 0;
+    QTest::newRow("--include, for removals too")
+        << QStringList{"-r", "--include", "*.txt", "tree", "--remove", "rm"}
+        << QByteArray("tree/a/x.txt + Plus  - Scan Completed\ntree/b.txt + Plus  - Scan Completed\n"
+                      "rm/r.txt - Minus - Scan Completed\n")
+        << QByteArray("xavier@example.com\n") << 0;
+    QTest::newRow("--exclude a folder and files")
+        << QStringList{"-r", "--exclude=a", "--exclude", "*.log", "tree"}
+        << QByteArray("tree/b.txt + Plus  - Scan Completed\n") << QByteArray("bob@example.com\n") << 0;
+    QTest::newRow("a file named on the command line is not filtered")
+        << QStringList{"-r", "--include", "*.txt", "tree/a.log"} << QByteArray("tree/a.log + Plus  - Scan Completed\n")
+        << QByteArray("log@example.com\n") << 0;
+    QTest::newRow("a trailing slash is not doubled")
+        << QStringList{"-r", "tree/a/"} << QByteArray("tree/a/x.txt + Plus  - Scan Completed\n")
+        << QByteArray("xavier@example.com\n") << 0;
+    QTest::newRow("a missing name stays denied")
+        << QStringList{"-r", "missing"} << QByteArray("missing + Plus  - Access Denied\n") << QByteArray() << 1;
+    QTest::newRow("an empty folder gives no entry") << QStringList{"-r", "tree/c"} << QByteArray() << QByteArray() << 0;
+}
+
+void SorvaneScanTest::recursive()
+{
+    QFETCH(QStringList, arguments);
+    makeTree();
+    const Result result = run(arguments);
+    QTEST(result.err, "err");
+    QTEST(result.out, "out");
+    QTEST(result.exitCode, "exitCode");
+}
+
+void SorvaneScanTest::unreadableFolderBelowIsDeniedAndTheWalkGoesOn()
+{
+    // The super-user reads every folder, so sorvane-scan runs as the user nobody. The scan opens
+    // files for reading and writing, so the files are writable by everybody.
+    const QString open = file(QStringLiteral("tree/open.txt"), "open@example.com");
+    const QString later = file(QStringLiteral("tree/z.txt"), "later@example.com");
+    const QString closed = path(QStringLiteral("tree/closed"));
+    file(QStringLiteral("tree/closed/hidden.txt"), "hidden@example.com");
+    const QFile::Permissions everybody = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                         QFile::ReadOther | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(open, everybody) && QFile::setPermissions(later, everybody));
+    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0) == 0);
+    const auto restore = qScopeGuard([&] { ::chmod(QFile::encodeName(closed).constData(), 0755); });
+
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.setChildProcessModifier([] {
+        if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(77);
+    });
+    process.start(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), {"-r", "tree"});
+    QVERIFY(process.waitForFinished(60000));
+    if (process.exitCode() == 77)
+        QSKIP("cannot run as another user here");
+    QCOMPARE(process.readAllStandardError(), QByteArray("tree/closed + Plus  - Access Denied\n"
+                                                        "tree/open.txt + Plus  - Scan Completed\n"
+                                                        "tree/z.txt + Plus  - Scan Completed\n"));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("later@example.com\nopen@example.com\n"));
+    QCOMPARE(process.exitCode(), 1);
+}
+
+void SorvaneScanTest::walkedNameHoldingAStatusTextIsReported()
+{
+    // The scan run would drop such an entry unseen; it is named and the exit status says so.
+    file(QStringLiteral("tree/report - Scan Completed.txt"), "hidden@example.com");
+    file(QStringLiteral("tree/z.txt"), "seen@example.com");
+    const Result result = run({"-r", "tree"});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out, QByteArray("seen@example.com\n"));
+    QCOMPARE(result.err, QByteArray("sorvane-scan: cannot scan \"tree/report - Scan Completed.txt\": its name holds "
+                                    "\" - Scan Completed\" or \" - Access Denied\"\n"
+                                    "tree/z.txt + Plus  - Scan Completed\n"));
+}
+
+void SorvaneScanTest::walkedNamesThatAreNotUtf8()
+{
+    // A folder named by bytes that are not UTF-8, holding such a file and a subfolder.
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    const QByteArray folder = dir + "/r\xe9";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0 && ::mkdir((folder + "/s\xff").constData(), 0700) == 0);
+    QVERIFY(writeRaw(folder + "/f\xe9.txt", "latin@example.com"));
+    QVERIFY(writeRaw(folder + "/s\xff/g.txt", "inner@example.com"));
+    const auto removeRawNames = qScopeGuard([&] {
+        for (const QByteArray& name : {folder + "/s\xff/g.txt", folder + "/s\xff", folder + "/f\xe9.txt", folder})
+            std::remove(name.constData());
+    });
+
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"), {"-c", QStringLiteral("exec \"$0\" -r \"$1/r$(printf '\\351')\""),
+                                              QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), m_dir->path()});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(),
+             folder + "/f\xe9.txt + Plus  - Scan Completed\n" + folder + "/s\xff/g.txt + Plus  - Scan Completed\n");
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("inner@example.com\nlatin@example.com\n"));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void SorvaneScanTest::stats_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("counts"); // the line up to its time figures
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("a walk with removals") << QStringList{"--stats", "-r", "tree", "--remove", "rm"}
+                                          << QByteArray("scanned=5 denied=0 bytes=63 found=3 removed=1 list=2") << 0;
+    QTest::newRow("a denied file") << QStringList{"missing", "tree/b.txt", "--stats"}
+                                   << QByteArray("scanned=1 denied=1 bytes=15 found=1 removed=0 list=1") << 1;
+    QTest::newRow("found counts each file's distinct addresses")
+        << QStringList{"--stats", "tree/b.txt", "tree/b.txt", "twice.txt"}
+        << QByteArray("scanned=3 denied=0 bytes=61 found=3 removed=0 list=1") << 0;
+    QTest::newRow("removals from the start list")
+        << QStringList{"--stats", "-r", "--list", "list.txt", "--remove", "rm"}
+        << QByteArray("scanned=2 denied=0 bytes=15 found=0 removed=1 list=1") << 0;
+    QTest::newRow("nothing to scan") << QStringList{"--stats"}
+                                     << QByteArray("scanned=0 denied=0 bytes=0 found=0 removed=0 list=0") << 0;
+}
+
+void SorvaneScanTest::stats()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, counts);
+    makeTree();
+    file(QStringLiteral("twice.txt"), "Bob@example.com bob@example.com");
+    file(QStringLiteral("list.txt"), "bob@example.com\nTyped@Example.com\n");
+    const Result result = run(arguments);
+    QTEST(result.exitCode, "exitCode");
+    const QByteArrayList lines = result.err.split('\n');
+    QCOMPARE(lines.last(), QByteArray());
+    const QByteArray line = lines.at(lines.size() - 2);
+    const QRegularExpression form(
+        QStringLiteral("^sorvane-scan: stats: (.*) seconds=\\d+\\.\\d{3} mb_per_s=\\d+\\.\\d$"));
+    const QRegularExpressionMatch match = form.match(QString::fromUtf8(line));
+    QVERIFY2(match.hasMatch(), line);
+    QCOMPARE(match.captured(1).toUtf8(), counts);
+    QCOMPARE(result.err.count("stats:"), 1);
 }
 
 QTEST_GUILESS_MAIN(SorvaneScanTest)

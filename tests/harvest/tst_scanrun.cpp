@@ -60,6 +60,7 @@ private slots:
     void displayCalls();
     void unopenedFileLeavesDisplayAlone();
     void readErrorKeepsEarlierAddresses();
+    void totalsCountWhatTheRunDid();
     void numbersSwitch();
     void emptyRunAppliesNoCheck();
     void capacityCheckBeforeRemovals();
@@ -164,6 +165,29 @@ void TestScanRun::readErrorKeepsEarlierAddresses()
              (QStringList{"add + Plus  - Access Denied", "rm - Minus - Access Denied", "add + Plus  - Access Denied"}));
     // "ann@mail.org" was being built when the read failed: the remove-file did not take it out.
     QCOMPARE(f.master(), (QByteArrayList{"ann@mail.org", "joe@mail.org", "zed@mail.org"}));
+}
+
+void TestScanRun::totalsCountWhatTheRunDid()
+{
+    RunFixture f;
+    const QByteArray added = "one@mail.org two@mail.org ONE@mail.org";
+    const QByteArray failing = "joe@mail.org " + QByteArray(5000, ' ') + "lost@mail.org";
+    const QByteArray removed = "two@mail.org nothere@mail.org kept@mail.org";
+    f.files.add("add", added);
+    f.files.add("fail", failing, 5010);
+    f.files.add("rm", removed);
+    QStringList list{"add" + kPlus, "fail" + kPlus, "missing" + kPlus, "rm" + kMinus};
+    ScanRun* run = nullptr;
+    f.run(list, {"kept@mail.org"}, &run);
+    const ScanTotals& totals = run->totals();
+    QCOMPARE(totals.filesCompleted, 2);
+    QCOMPARE(totals.filesDenied, 2);
+    // The bytes of the file that failed count up to the failure; the missing file has none.
+    QCOMPARE(totals.bytesRead, added.size() + 5010 + removed.size());
+    // Each file's distinct addresses; the remove-file's are not found but removed, when present.
+    QCOMPARE(totals.addressesFound, 3);
+    QCOMPARE(totals.addressesRemoved, 2);
+    QCOMPARE(f.master(), (QByteArrayList{"joe@mail.org", "one@mail.org"}));
 }
 
 void TestScanRun::numbersSwitch()

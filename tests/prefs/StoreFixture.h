@@ -18,7 +18,7 @@ namespace sorvane::test {
 inline const QStringList& storedNames()
 {
     static const QStringList names = {"Autosave", "Columns", "Default Open Dir", "Default Save Dir", "Delimiter",
-                                      "Maximise", "Numbers", "Textid",           "Listmax"};
+                                      "Maximise", "Numbers", "Textid",           "Listmax",          "DeepScan"};
     return names;
 }
 

@@ -516,7 +516,8 @@ void TestPreferencesDialog::closeWritesAllNine()
     QVERIFY(!outcome.numbers);
     QCOMPARE(outcome.columns, 3);
 
-    const QStringList expected = {"", "3", m_startupDir, m_startupDir, "3", "", "", "0", "30000"};
+    // DeepScan has no box in the dialog yet: it is written back as it was read.
+    const QStringList expected = {"", "3", m_startupDir, m_startupDir, "3", "", "", "0", "30000", ""};
     QStringList stored;
     for (const QString& name : sorvane::test::storedNames()) {
         QVERIFY2(m_store->hasStored(name), qPrintable(name));

@@ -22,7 +22,7 @@ using sorvane::test::StoreFixture;
 
 namespace {
 
-// Sets all nine settings to distinct texts.
+// Sets all ten settings to distinct texts.
 void fillRecord(TPLVXPrefSorvPro& pref, const QString& tag)
 {
     pref.Autosave = tag + QStringLiteral("-autosave");
@@ -34,6 +34,7 @@ void fillRecord(TPLVXPrefSorvPro& pref, const QString& tag)
     pref.Numbers = tag + QStringLiteral("-numbers");
     pref.Textid = tag + QStringLiteral("-textid");
     pref.Listmax = tag + QStringLiteral("-listmax");
+    pref.DeepScan = tag + QStringLiteral("-deepscan");
 }
 
 // The notice of a save that had to leave entries of the store out.
@@ -46,11 +47,11 @@ QString removedMessage(const QString& file, const QStringList& names)
         .arg(file, quoted.join(QStringLiteral(", ")));
 }
 
-// The nine settings in reading order.
+// The ten settings in reading order.
 QStringList settingsOf(const TPLVXPrefSorvPro& pref)
 {
-    return {pref.Autosave, pref.Columns, pref.Openfrom, pref.Saveto, pref.Delimiter,
-            pref.Maximise, pref.Numbers, pref.Textid,   pref.Listmax};
+    return {pref.Autosave, pref.Columns, pref.Openfrom, pref.Saveto,  pref.Delimiter,
+            pref.Maximise, pref.Numbers, pref.Textid,   pref.Listmax, pref.DeepScan};
 }
 
 // The settings a new record loads from the store; none when the load fails.
@@ -96,6 +97,8 @@ private slots:
     void startupSwitches_data();
     void startupSwitches();
     void startupStopsAtNonIntegerColumns();
+    void startupFillsDeepScanOnlyWhenEmpty_data();
+    void startupFillsDeepScanOnlyWhenEmpty();
     void startupReportsFailedSave();
 };
 
@@ -149,8 +152,8 @@ void TestPrefStore::messages()
 
 void TestPrefStore::publishedProperties()
 {
-    const QStringList expected = {"Autosave", "Columns", "Openfrom", "Saveto", "Delimiter",   "Maximise",
-                                  "Numbers",  "Textid",  "Listmax",  "Vendor", "Program_name"};
+    const QStringList expected = {"Autosave", "Columns", "Openfrom", "Saveto",   "Delimiter", "Maximise",
+                                  "Numbers",  "Textid",  "Listmax",  "DeepScan", "Vendor",    "Program_name"};
     const QMetaObject& meta = TPLVXPrefSorvPro::staticMetaObject;
     QStringList published;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
@@ -174,7 +177,7 @@ void TestPrefStore::firstStartReadsEmptyAndCreatesVendorFolder()
     QString error;
     QVERIFY(pref.LoadPrefs(&error));
     QCOMPARE(error, QString());
-    QCOMPARE(settingsOf(pref), QStringList(9, QString()));
+    QCOMPARE(settingsOf(pref), QStringList(10, QString()));
     QVERIFY(QFileInfo(store.vendorFolder()).isDir());
     QVERIFY(!QFileInfo::exists(store.storeFile()));
     QCOMPARE(pref.storeFile(), store.storeFile());
@@ -196,7 +199,7 @@ void TestPrefStore::firstStartStoresTheDefaults()
     QCOMPARE(settings.saveDirectory, startupDir);
     QVERIFY(!settings.columns.has_value());
 
-    const QStringList expected = {"", "3", startupDir, startupDir, "0", "", "", "0", "30000"};
+    const QStringList expected = {"", "3", startupDir, startupDir, "0", "", "", "0", "30000", "0"};
     QStringList stored;
     for (const QString& name : sorvane::test::storedNames()) {
         QVERIFY2(store.hasStored(name), qPrintable(name));
@@ -218,12 +221,13 @@ void TestPrefStore::loadReadsEveryValue()
                              "Maximise=No\n"
                              "Numbers=@@Yes\n"
                              "Textid=1\n"
-                             "Listmax=@String(250\\0junk)\n"));
+                             "Listmax=@String(250\\0junk)\n"
+                             "DeepScan=1\n"));
     TPLVXPrefSorvPro pref;
     StoreFixture::name(pref);
     QVERIFY(pref.LoadPrefs());
     // The text of a value ends at its first NUL character.
-    const QStringList expected = {"Yes", "4", "/home/u/in", "/home/u/out, old", "2", "No", "@Yes", "1", "250"};
+    const QStringList expected = {"Yes", "4", "/home/u/in", "/home/u/out, old", "2", "No", "@Yes", "1", "250", "1"};
     QCOMPARE(settingsOf(pref), expected);
 }
 
@@ -322,6 +326,7 @@ void TestPrefStore::invalidDataTypeStopsLoading_data()
     QTest::newRow("list in Columns") << QByteArray("Columns=1, 2") << "Columns" << 1;
     QTest::newRow("variant in Columns") << QByteArray("Columns=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)") << "Columns" << 1;
     QTest::newRow("byte array in Listmax") << QByteArray("Listmax=@ByteArray(30000)") << "Listmax" << 8;
+    QTest::newRow("list in DeepScan") << QByteArray("DeepScan=0, 1") << "DeepScan" << 9;
     QTest::newRow("invalid in Autosave") << QByteArray("Autosave=@Invalid()") << "Autosave" << 0;
     QTest::newRow("rectangle in Default Open Dir")
         << QByteArray("Default%20Open%20Dir=@Rect(0 0 1 1)") << "Default Open Dir" << 2;
@@ -396,6 +401,7 @@ void TestPrefStore::damagedStoreIsReportedAndKept()
     QCOMPARE(startup.Columns, QStringLiteral("3"));
     QCOMPARE(startup.Delimiter, QStringLiteral("0"));
     QCOMPARE(startup.Textid, QStringLiteral("0"));
+    QCOMPARE(startup.DeepScan, QStringLiteral("0"));
     if (folderInstead)
         QVERIFY(QFileInfo(store.storeFile()).isDir());
     else
@@ -680,7 +686,36 @@ void TestPrefStore::startupStopsAtNonIntegerColumns()
     QCOMPARE(pref.Columns, QStringLiteral("three"));
     QCOMPARE(pref.Delimiter, QString());
     QCOMPARE(pref.Textid, QString());
+    QCOMPARE(pref.DeepScan, QString());
     QCOMPARE(store.storeBytes(), content);
+}
+
+void TestPrefStore::startupFillsDeepScanOnlyWhenEmpty_data()
+{
+    QTest::addColumn<QByteArray>("line"); // of the store file before start-up
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first start") << QByteArray() << "0";
+    QTest::newRow("empty") << QByteArray("DeepScan=") << "0";
+    QTest::newRow("off") << QByteArray("DeepScan=0") << "0";
+    QTest::newRow("on") << QByteArray("DeepScan=1") << "1";
+    QTest::newRow("hand-edited text is kept") << QByteArray("DeepScan=yes") << "yes";
+}
+
+void TestPrefStore::startupFillsDeepScanOnlyWhenEmpty()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, expected);
+    StoreFixture store;
+    QVERIFY(store.writeStore("[General]\nColumns=4\nListmax=250\n" + line + '\n'));
+    TPLVXPrefSorvPro pref;
+    StoreFixture::name(pref);
+    const StartupSettings settings = loadStartupSettings(pref, store.root.path());
+    QCOMPARE(settings.error, QString());
+    QCOMPARE(pref.DeepScan, expected);
+    QCOMPARE(store.stored("DeepScan"), expected);
+    // The other settings are read and kept as before.
+    QCOMPARE(store.stored("Columns"), QStringLiteral("4"));
+    QCOMPARE(store.stored("Listmax"), QStringLiteral("250"));
 }
 
 void TestPrefStore::startupReportsFailedSave()

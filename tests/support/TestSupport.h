@@ -12,6 +12,8 @@ namespace sorvane::test {
 
 // Reads a whole file as bytes (empty when it cannot be read).
 QByteArray readAll(const QString& fileName);
+// Reads a whole file named by bytes, which need not be UTF-8 (empty when it cannot be read).
+QByteArray readRaw(const QByteArray& name);
 // The lines as a line file holds them: each followed by CR LF, the last one too.
 QByteArray crlfLines(const QByteArrayList& lines);
 // Writes bytes to a file, creating its folder; false on failure.
