@@ -10,7 +10,7 @@
 // worker runs beside the raw scan on the other core, so deep mode costs nothing on plain text as
 // long as its pass is not slower than the raw scan's: plain_over_raw at most 1.
 // The last line holds key=value pairs for scripts.
-#include "BenchStats.h"
+#include "BenchTiming.h"
 #include "decode/ByteStream.h"
 #include "decode/DecodeContext.h"
 #include "harvest/FileScanner.h"

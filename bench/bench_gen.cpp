@@ -9,7 +9,7 @@
 // temporary name and renamed when complete.
 //
 // Usage: bench_gen DIR [--quick]
-#include "BenchRandom.h"
+#include "BenchAddresses.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using sorvane::bench::appendWord;
+using sorvane::bench::makeAddress;
 using sorvane::bench::Random;
 
 struct Sizes {
@@ -35,34 +37,6 @@ struct Sizes {
 
 constexpr Sizes kFull{1ULL << 30, 8'000'000, 1000, 1000};
 constexpr Sizes kQuick{64ULL << 20, 500'000, 100, 100};
-
-void appendWord(std::string& out, Random& random, std::uint32_t minLength, std::uint32_t maxLength)
-{
-    const std::uint32_t length = minLength + random.below(maxLength - minLength + 1);
-    for (std::uint32_t i = 0; i < length; ++i)
-        out += static_cast<char>('a' + random.below(26));
-}
-
-// A distinct address for every index below 26^5: a random word, the index in five letters, "@",
-// a random domain and a top-level domain. About 22 characters on average.
-std::string makeAddress(std::uint32_t index, Random& random)
-{
-    static constexpr std::array<std::string_view, 8> kTopLevel{"com", "org", "net", "de", "uk", "io", "info", "fr"};
-    std::string address;
-    address.reserve(32);
-    appendWord(address, random, 3, 8);
-    char digits[5];
-    for (char& digit : digits) {
-        digit = static_cast<char>('a' + index % 26);
-        index /= 26;
-    }
-    address.append(digits, 5);
-    address += '@';
-    appendWord(address, random, 4, 10);
-    address += '.';
-    address += kTopLevel[random.below(kTopLevel.size())];
-    return address;
-}
 
 class Output {
 public:

@@ -9,6 +9,7 @@
 //   --dir DIR     where to write the generated file (default: a temporary folder)
 //   --only TEXT   time only the list figures whose name contains TEXT (for profiling one)
 #include "BenchRandom.h"
+#include "BenchTiming.h"
 #include "controls/Dialogs.h"
 #include "controls/ListBox.h"
 #include "harvest/AddressOrder.h"
@@ -35,6 +36,7 @@ using namespace sorvane;
 
 namespace {
 
+using sorvane::bench::median;
 using sorvane::bench::Random;
 
 constexpr double kLimitMs = 20.0;
@@ -60,13 +62,6 @@ QStringList makeAddresses(int n)
         list.append(local + (i % 2 == 0 ? QStringLiteral("@example.com") : QStringLiteral("@example.org")));
     }
     return list;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 double elapsedMs(const std::function<void()>& work)

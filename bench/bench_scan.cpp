@@ -8,7 +8,8 @@
 //                                   the add-file that built the master set
 //
 // The last line of each mode holds key=value pairs for scripts (bench/run-core.sh).
-#include "BenchStats.h"
+#include "BenchTiming.h"
+
 #include "harvest/AddressOrder.h"
 #include "harvest/FileScanner.h"
 #include "harvest/Recognizer.h"
@@ -27,13 +28,9 @@
 
 using namespace sorvane;
 using sorvane::bench::median;
+using sorvane::bench::seconds;
 
 namespace {
-
-double seconds(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
 
 int benchScan(const QString& path, int repeat)
 {

@@ -1,24 +1,24 @@
 #include "cli/CliHooks.h"
 
-#include <QFile>
+#include "output/FileNames.h"
 
 namespace sorvane::cli {
 
-void printLine(std::FILE* stream, const QString& text, const RawFileNames* names)
+void printLine(std::FILE* stream, const QByteArray& bytes)
 {
-    const QByteArray bytes = (names ? names->encode(text) : QFile::encodeName(text)) + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    const QByteArray line = bytes + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stream);
     std::fflush(stream);
 }
 
 void CliHooks::entryScanned(int, const QString& entry)
 {
-    printLine(m_err, entry, m_names);
+    printLine(m_err, encodeFileName(entry));
 }
 
 void CliHooks::error(const QString& message)
 {
-    printLine(m_err, message, m_names);
+    printLine(m_err, encodeFileName(message));
 }
 
 void CliHooks::deepProblem(const QString& path, const QString& member, const QString& what)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "cli/RawFileNames.h"
 #include "harvest/ScanRun.h"
+
+#include <QByteArray>
 
 #include <cstdio>
 
@@ -10,9 +11,12 @@ namespace sorvane::cli {
 // The scan run's display calls for a terminal: each finished file scan list entry and each error
 // that ends the run go to the error stream, one line each. Progress is not shown. Overflow blocks
 // are always saved automatically, so the run never asks for a file name.
+//
+// The run spells file names as escapes where their bytes are not UTF-8 (FileNames.h); every line
+// is printed through encodeFileName, so each name comes out in the bytes it was given as.
 class CliHooks : public ScanRunHooks {
 public:
-    CliHooks(std::FILE* err, const RawFileNames* names) : m_err(err), m_names(names) {}
+    explicit CliHooks(std::FILE* err) : m_err(err) {}
 
     void entryScanned(int index, const QString& entry) override;
     void error(const QString& message) override;
@@ -21,10 +25,9 @@ public:
 
 private:
     std::FILE* m_err;
-    const RawFileNames* m_names;
 };
 
-// Writes one line to stream, file names in their original bytes (names may be null).
-void printLine(std::FILE* stream, const QString& text, const RawFileNames* names = nullptr);
+// Writes bytes and LF to stream and flushes it.
+void printLine(std::FILE* stream, const QByteArray& bytes);
 
 } // namespace sorvane::cli

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -16,31 +18,46 @@ enum ExitStatus : int {
     ExitOutputFailed = 4,   // standard output could not be written
 };
 
-// What the command line asks for.
+// A file to scan, named by the argument's own bytes.
+struct FileArgument {
+    QByteArray name;
+    bool remove = false; // --remove FILE: its addresses are taken out of the list
+};
+
+// What the command line asks for. File names stay the bytes they were given as.
 struct Options {
     enum class Action { Scan, Help, Version };
     Action action = Action::Scan;
     bool numbers = false;
-    QString listFile;                 // empty: start from an empty list
+    QByteArray listFile;              // empty: start from an empty list
     std::optional<qsizetype> listmax; // absent: no capacity check
-    QString overflowDir;              // empty: the current directory
-    QStringList fileList;             // scan list entries (path + marker), in argument order
+    QByteArray overflowDir;           // empty: the current directory
+    QList<FileArgument> files;        // in argument order
+    bool recursive = false;           // -r: a folder stands for every file below it
+    QByteArrayList include;           // --include patterns of the folder walk
+    QByteArrayList exclude;           // --exclude patterns of the folder walk
+    bool stats = false;               // a summary line on standard error at the end
     bool deep = false;                // decode documents, archives, mail, UTF-16 text and escapes
 };
 
 struct ParseResult {
     Options options;
-    QString error; // empty when the arguments are valid
+    QByteArray error; // empty when the arguments are valid; quotes arguments byte for byte
     bool ok() const { return error.isEmpty(); }
 };
 
 // Parses the arguments (without the program name) in order, so that plain FILE and --remove FILE
 // arguments keep their relative order in the file scan list. Options take their value from the
 // next argument or after "=" (--listmax=5). "--" makes every later argument a FILE.
-ParseResult parseArguments(const QStringList& arguments);
+ParseResult parseArguments(const QByteArrayList& arguments);
 
-// Accepts only a plain decimal whole number of at least 1.
-std::optional<qsizetype> parseListmax(const QString& text);
+// Why a file whose name holds a status suffix is not scanned: the scan run would drop its entry
+// as a finished one, without a word. Quotes the name byte for byte.
+QByteArray statusTextInNameMessage(QByteArrayView name);
+
+// Accepts only a plain decimal whole number (digits, no sign) within the range of list maximums
+// a scan run holds to.
+std::optional<qsizetype> parseListmax(QByteArrayView text);
 
 QString helpText();
 QString versionText();

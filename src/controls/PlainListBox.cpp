@@ -183,6 +183,10 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TListBox::keyPressEvent(QKeyEvent* event)
 {
+    if (isCommandKey(*event)) {
+        event->accept();
+        return;
+    }
     UserInput input(*this);
     if (event->matches(QKeySequence::SelectAll) && selectionMode() != QAbstractItemView::SingleSelection &&
         selectionMode() != QAbstractItemView::NoSelection) {
@@ -193,6 +197,13 @@ void TListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+bool TListBox::isCommandKey(const QKeyEvent& event) const
+{
+    // The keypad's Delete key is the Delete key too.
+    const QKeySequence pressed(QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+    return m_commandKeys.contains(pressed);
 }
 
 void TListBox::finishUserInput()

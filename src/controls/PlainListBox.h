@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QListView>
 #include <QString>
 #include <QStringList>
@@ -62,6 +64,10 @@ public:
     void setTabPositions(const QList<int>& pixels);
     QList<int> tabPositions() const { return m_tabPositions; }
 
+    // Keys bound to the owner's commands. The list leaves them to the commands and never acts on
+    // them itself: one that reaches the list (its command is disabled) does nothing.
+    void setCommandKeys(const QList<QKeySequence>& keys) { m_commandKeys = keys; }
+
     // Redrawing is suspended between the outermost pair and done once at its end.
     void beginUpdate();
     void endUpdate();
@@ -86,6 +92,9 @@ signals:
     void userSelectionChanged();
 
 protected:
+    // The view's own selection by rectangle stays in reach beside the selection by row flags.
+    using QListView::setSelection;
+
     // Item hooks for the extent keeping of derived lists; each runs after the change.
     virtual void itemsAdded(const QStringList& texts) { Q_UNUSED(texts); }
     virtual void itemDeleted() {}
@@ -116,6 +125,7 @@ private:
     void mergeSorted(QStringList texts);
     void replaceAll(QStringList texts, std::vector<bool> selected);
     void finishUserInput();
+    bool isCommandKey(const QKeyEvent& event) const;
     void rowsChanged();
 
     TListBoxModel* m_model;
@@ -129,6 +139,7 @@ private:
     int m_itemHeight = 13;
     int m_extent = 0;
     QList<int> m_tabPositions;
+    QList<QKeySequence> m_commandKeys;
     int m_updateDepth = 0;
     int m_codeDepth = 0;
     int m_inputDepth = 0;

@@ -71,7 +71,8 @@ std::uint64_t foldedHash(const char* p, std::size_t n)
 
 bool foldedEqual(const char* a, const char* b, std::size_t n)
 {
-    if (std::memcmp(a, b, n) == 0)
+    // An empty view may have no data at all, which memcmp must not be given.
+    if (n == 0 || std::memcmp(a, b, n) == 0)
         return true;
     const auto& fold = AddressOrder::foldTable();
     for (std::size_t i = 0; i < n; ++i) {
@@ -97,18 +98,45 @@ struct AddressSet::Impl {
 
     // --- entries ---
 
+    static AddressArena::Place placeOf(const Entry& e)
+    {
+        return {static_cast<std::uint32_t>((e.ref >> kChunkShift) & 0xFFFFF),
+                static_cast<std::uint32_t>((e.ref >> kOffsetShift) & 0x3FFFFFF)};
+    }
+
+    static std::uint64_t withPlace(std::uint64_t ref, AddressArena::Place place)
+    {
+        constexpr std::uint64_t kPlaceBits = ((std::uint64_t{1} << 46) - 1) << kOffsetShift;
+        return (ref & ~kPlaceBits) | (std::uint64_t{place.offset} << kOffsetShift) |
+               (std::uint64_t{place.chunk} << kChunkShift);
+    }
+
+    // The bytes before a long string that hold its length.
+    static std::size_t lengthPrefix(const Entry& e)
+    {
+        return (e.ref & 0xFFFF) == kLongLength ? sizeof(std::uint64_t) : 0;
+    }
+
     QByteArrayView view(const Entry& e) const
     {
         const std::uint64_t length = e.ref & 0xFFFF;
-        const AddressArena::Place place{static_cast<std::uint32_t>((e.ref >> kChunkShift) & 0xFFFFF),
-                                        static_cast<std::uint32_t>((e.ref >> kOffsetShift) & 0x3FFFFFF)};
-        const char* p = arena.at(place);
+        const char* p = arena.at(placeOf(e));
         if (length != kLongLength)
             return QByteArrayView(p, static_cast<qsizetype>(length));
         std::uint64_t longLength = 0;
         std::memcpy(&longLength, p, sizeof longLength);
         return QByteArrayView(p + sizeof longLength, static_cast<qsizetype>(longLength));
     }
+
+    // The bytes an entry takes in the arena, its length prefix included.
+    std::size_t storedBytes(const Entry& e) const
+    {
+        const std::uint64_t length = e.ref & 0xFFFF;
+        return length != kLongLength ? length : lengthPrefix(e) + static_cast<std::size_t>(view(e).size());
+    }
+
+    // The entry's string is no longer used.
+    void release(const Entry& e) { arena.release(storedBytes(e)); }
 
     static bool removed(const Entry& e) { return (e.ref & kRemovedBit) != 0; }
     static bool ranked(const Entry& e) { return (e.ref & kRankedBit) != 0; }
@@ -139,9 +167,7 @@ struct AddressSet::Impl {
             place = arena.store(bytes.constData(), static_cast<std::size_t>(bytes.size()));
             lengthField = kLongLength;
         }
-        const std::uint64_t ref = lengthField | (std::uint64_t{place.offset} << kOffsetShift) |
-                                  (std::uint64_t{place.chunk} << kChunkShift) | (isRanked ? kRankedBit : 0);
-        return Entry{key, ref};
+        return Entry{key, withPlace(lengthField | (isRanked ? kRankedBit : 0), place)};
     }
 
     bool less(const Entry& a, const Entry& b) const
@@ -333,24 +359,31 @@ struct AddressSet::Impl {
             return;
         entries[held - 1].ref |= kRemovedBit;
         ++removedCount;
+        release(entries[held - 1]);
     }
 
-    bool insert(QByteArrayView s)
+    // With wins, an entry already present that equals s takes s's bytes (equal entries differ at
+    // most in letter case, so they have the same length, key and order).
+    bool insert(QByteArrayView s, bool wins = false)
     {
         flush();
         ensureIndex();
         std::uint64_t key = 0;
         bool isRanked = false;
         describe(s, &key, &isRanked);
-        return place(s, hashOf(s), key, isRanked);
+        return place(s, hashOf(s), key, isRanked, wins);
     }
 
-    bool place(QByteArrayView s, std::uint64_t hash, std::uint64_t key, bool isRanked)
+    bool place(QByteArrayView s, std::uint64_t hash, std::uint64_t key, bool isRanked, bool wins)
     {
         const std::size_t slot = probe(s, hash, key, isRanked);
         const std::uint32_t held = table[slot];
-        if (held != 0 && !removed(entries[held - 1]))
+        if (held != 0 && !removed(entries[held - 1])) {
+            const Entry& e = entries[held - 1];
+            if (wins && !s.isEmpty())
+                std::memcpy(arena.at(placeOf(e)) + lengthPrefix(e), s.data(), static_cast<std::size_t>(s.size()));
             return false;
+        }
         if (entries.size() >= 0xFFFFFFFEu)
             throw std::bad_alloc();
         entries.push_back(store(s, key, isRanked));
@@ -366,6 +399,7 @@ struct AddressSet::Impl {
         std::uint64_t hash;
         std::uint64_t key;
         bool isRanked;
+        bool wins;
         std::uint8_t length;
         char bytes[Recognizer::kMaxLength];
     };
@@ -374,10 +408,10 @@ struct AddressSet::Impl {
     std::size_t queueStart = 0;
     std::size_t queueSize = 0;
 
-    void add(QByteArrayView s)
+    void add(QByteArrayView s, bool wins = false)
     {
         if (s.size() > Recognizer::kMaxLength) {
-            insert(s);
+            insert(s, wins);
             return;
         }
         ensureIndex();
@@ -386,8 +420,10 @@ struct AddressSet::Impl {
         Pending& p = queue[(queueStart + queueSize++) % kQueueDepth];
         describe(s, &p.key, &p.isRanked);
         p.hash = hashOf(s);
+        p.wins = wins;
         p.length = static_cast<std::uint8_t>(s.size());
-        std::memcpy(p.bytes, s.data(), static_cast<std::size_t>(s.size()));
+        if (!s.isEmpty())
+            std::memcpy(p.bytes, s.data(), static_cast<std::size_t>(s.size()));
         __builtin_prefetch(table.data() + (p.hash & (table.size() - 1)));
     }
 
@@ -396,7 +432,7 @@ struct AddressSet::Impl {
         const Pending& p = queue[queueStart];
         queueStart = (queueStart + 1) % kQueueDepth;
         --queueSize;
-        place(QByteArrayView(p.bytes, p.length), p.hash, p.key, p.isRanked);
+        place(QByteArrayView(p.bytes, p.length), p.hash, p.key, p.isRanked, p.wins);
     }
 
     void flush()
@@ -405,9 +441,21 @@ struct AddressSet::Impl {
             placeOldest();
     }
 
+    // Adds every live entry of other, queued like add(); with wins they take the place of their
+    // equals here.
+    void addAll(const Impl& other, bool wins)
+    {
+        for (std::size_t i = other.gap; i < other.entries.size(); ++i) {
+            const Entry& e = other.entries[i];
+            if (!removed(e))
+                add(other.view(e), wins);
+        }
+        flush();
+    }
+
     // --- order ---
 
-    void compact()
+    void dropRemovedEntries()
     {
         std::size_t keptSorted = 0;
         std::size_t kept = 0;
@@ -429,13 +477,45 @@ struct AddressSet::Impl {
     void settle()
     {
         if (removedCount > 0)
-            compact();
+            dropRemovedEntries();
         if (sortedCount == entries.size())
             return;
         sortRange(entries.begin() + sortedCount, entries.end());
         mergeBack(entries.data() + gap, sortedCount - gap, entries.size() - gap);
         sortedCount = entries.size();
         dropIndex();
+    }
+
+    // --- storage ---
+
+    // The strings of the entries, as compaction moves them.
+    struct LiveStrings {
+        Impl& set;
+        AddressArena::Place place(std::size_t i) const { return placeOf(set.entries[i]); }
+        std::size_t size(std::size_t i) const { return set.storedBytes(set.entries[i]); }
+        void moved(std::size_t i, AddressArena::Place place)
+        {
+            set.entries[i].ref = withPlace(set.entries[i].ref, place);
+        }
+    };
+
+    // Once removed entries hold more than half of the string storage, the live strings move into
+    // fresh chunks and the entry array gives back the room it no longer needs.
+    void reclaim()
+    {
+        if (arena.wantsCompaction()) {
+            dropRemovedEntries();
+            LiveStrings live{*this};
+            arena.compact(entries.size(), live);
+        }
+        if (entries.capacity() > 4 * entries.size() + 64)
+            entries.shrinkToFit();
+    }
+
+    std::size_t bytesHeld() const
+    {
+        return sizeof(Impl) + arena.heldBytes() + entries.capacity() * sizeof(Entry) +
+               table.capacity() * sizeof(std::uint32_t);
     }
 
     void clear()
@@ -456,6 +536,7 @@ AddressSet::~AddressSet() = default;
 AddressSet::AddressSet(AddressSet&& other) noexcept : d(std::move(other.d))
 {
     other.d = std::make_unique<Impl>(*d->order);
+    other.d->arena.setFirstChunk(d->arena.firstChunk());
 }
 
 AddressSet& AddressSet::operator=(AddressSet&& other) noexcept
@@ -503,24 +584,23 @@ void AddressSet::merge(const AddressSet& other)
 {
     d->flush();
     other.d->flush();
-    for (std::size_t i = other.d->gap; i < other.d->entries.size(); ++i) {
-        const Entry& e = other.d->entries[i];
-        if (!Impl::removed(e))
-            d->add(other.d->view(e));
-    }
-    d->flush();
+    d->addAll(*other.d, false);
 }
 
 void AddressSet::merge(AddressSet&& other)
 {
     d->flush();
     other.d->flush();
-    if (d->size() == 0 && d->order == other.d->order) {
+    // A small set merged into a large one (a short list taking a file's addresses) takes over the
+    // large one's storage and adds its own entries there, where they win over their equals: no
+    // second copy of the large one is ever made.
+    if (d->order == other.d->order && d->size() <= other.d->size()) {
         std::swap(d, other.d);
-        other.clear();
-        return;
+        d->arena.setFirstChunk(other.d->arena.firstChunk());
+        d->addAll(*other.d, true);
+    } else {
+        d->addAll(*other.d, false);
     }
-    merge(static_cast<const AddressSet&>(other));
     other.clear();
 }
 
@@ -563,6 +643,7 @@ void AddressSet::removeExact(const AddressSet& removals)
             __builtin_prefetch(d->table.data() + (hashes[i % kRing] & mask));
         }
     }
+    d->reclaim();
 }
 
 QByteArrayList AddressSet::front(qsizetype n) const
@@ -582,6 +663,8 @@ void AddressSet::removeFront(qsizetype n)
     d->flush();
     d->settle();
     const auto count = static_cast<std::size_t>(std::clamp<qsizetype>(n, 0, size()));
+    for (std::size_t i = d->gap; i < d->gap + count; ++i)
+        d->release(d->entries[i]);
     // The entries stay in place until they are half the array, so that moving many blocks out of
     // a long list one after another does not shift the rest each time.
     d->gap += count;
@@ -591,6 +674,7 @@ void AddressSet::removeFront(qsizetype n)
         d->gap = 0;
     }
     d->dropIndex();
+    d->reclaim();
 }
 
 QByteArrayList AddressSet::toList() const
@@ -601,6 +685,16 @@ QByteArrayList AddressSet::toList() const
 const AddressOrder& AddressSet::order() const
 {
     return *d->order;
+}
+
+std::size_t AddressSet::bytesHeld() const
+{
+    return d->bytesHeld();
+}
+
+void AddressSet::tuneStorage(std::size_t firstChunkBytes)
+{
+    d->arena.setFirstChunk(firstChunkBytes);
 }
 
 } // namespace sorvane

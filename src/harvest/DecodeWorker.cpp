@@ -1,5 +1,7 @@
 #include "harvest/DecodeWorker.h"
 
+#include "output/FileNames.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -79,7 +81,7 @@ QString findDecodeWorker()
 
 QByteArray workerFileName(const QString& path)
 {
-    QByteArray name = QFile::encodeName(path);
+    QByteArray name = encodeFileName(path);
     static constexpr QByteArrayView kSelf = "/proc/self/";
     if (name.startsWith(kSelf))
         return "/proc/" + QByteArray::number(::getpid()) + name.mid(kSelf.size() - 1);

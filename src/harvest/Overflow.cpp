@@ -3,9 +3,9 @@
 #include "harvest/IntegerText.h"
 
 #include "output/LineWriter.h"
+#include "output/NewFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace sorvane {
 
@@ -13,10 +13,13 @@ namespace {
 
 constexpr qsizetype kDefaultListmax = 30000;
 
-bool nameTaken(const QString& fileName)
+// The names an automatic overflow block N may take, in order: File<N>.txt, File<N> (2).txt, ...
+QString overflowCandidate(const QDir& folder, int n, int index)
 {
-    const QFileInfo info(fileName);
-    return info.exists() || info.isSymLink();
+    const QString stem = QStringLiteral("File%1").arg(n);
+    if (index == 0)
+        return folder.filePath(stem + QStringLiteral(".txt"));
+    return folder.filePath(QStringLiteral("%1 (%2).txt").arg(stem).arg(index + 1));
 }
 
 } // namespace
@@ -29,18 +32,17 @@ bool ScanRun::listmaxValue(const QString& text, qsizetype* value, QString* error
             *error = notIntegerMessage(text);
         return false;
     }
-    *value = number < 1 ? kDefaultListmax : static_cast<qsizetype>(number);
+    *value = number < kLeastListmax ? kDefaultListmax : static_cast<qsizetype>(number);
     return true;
 }
 
 QString ScanRun::overflowFileName(const QString& dir, int n)
 {
     const QDir folder(dir);
-    const QString stem = QStringLiteral("File%1").arg(n);
-    QString name = folder.filePath(stem + QStringLiteral(".txt"));
-    for (int copy = 2; nameTaken(name); ++copy)
-        name = folder.filePath(QStringLiteral("%1 (%2).txt").arg(stem).arg(copy));
-    return name;
+    int index = 0;
+    while (nameTaken(overflowCandidate(folder, n, index)))
+        ++index;
+    return overflowCandidate(folder, n, index);
 }
 
 // Each pass moves a whole block of at least one entry out, so the loop ends.
@@ -68,7 +70,11 @@ bool ScanRun::Savenewlist()
     if (m_settings.autosave) {
         const int number = m_overflowCount + 1;
         m_hooks.updateform(false, 0, 0, QStringLiteral("Saving Excess Entrees to File%1.txt").arg(number));
-        const QString error = writeLines(overflowFileName(m_settings.saveto, number), m_master.front(maximum));
+        // The name is claimed only once the block is written, and never replaces a file that
+        // another program or run put there in between: the block takes the next free name then.
+        const QDir folder(m_settings.saveto);
+        const QString error =
+            writeNewLines([&](int index) { return overflowCandidate(folder, number, index); }, m_master.front(maximum));
         if (!error.isEmpty())
             return fail(error);
         m_overflowCount = number;

@@ -39,6 +39,7 @@ public:
     const T* begin() const { return m_data; }
     const T* end() const { return m_data + m_size; }
     size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
     T& operator[](size_t i) { return m_data[i]; }
     const T& operator[](size_t i) const { return m_data[i]; }
@@ -84,6 +85,21 @@ public:
         }
         std::memmove(static_cast<void*>(m_data), m_data + count, (m_size - count) * sizeof(T));
         m_size -= count;
+    }
+
+    // Gives back the room beyond the elements.
+    void shrinkToFit()
+    {
+        if (m_size == m_capacity)
+            return;
+        if (m_size == 0) {
+            release();
+            return;
+        }
+        if (void* shrunk = std::realloc(static_cast<void*>(m_data), m_size * sizeof(T))) {
+            m_data = static_cast<T*>(shrunk);
+            m_capacity = m_size;
+        }
     }
 
     void release()

@@ -1,6 +1,5 @@
 #include "harvest/FileScanner.h"
-
-#include <QFile>
+#include "output/FileNames.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -59,7 +58,7 @@ class PosixFileOpener : public FileOpener {
 public:
     std::unique_ptr<FileSource> open(const QString& path) override
     {
-        const QByteArray name = QFile::encodeName(path);
+        const QByteArray name = encodeFileName(path);
         struct stat info {};
         if (name.isEmpty() || ::stat(name.constData(), &info) != 0 || !isWritableRegularFile(info))
             return nullptr;

@@ -55,8 +55,10 @@ QString ScanRun::scanandstore(const QString& entry)
     const bool removeFile = getfiletype(entry);
     const QString path = getfilenametoscan(entry);
     const std::unique_ptr<FileSource> source = m_opener.open(path);
-    if (!source)
+    if (!source) {
+        ++m_totals.filesDenied;
         return kAccessDenied;
+    }
     m_hooks.updateform(true, source->size(), 0, kScanningMessage);
     m_hooks.scanningFile(path);
     DeepScan* const deep = deepScan();
@@ -69,7 +71,9 @@ QString ScanRun::scanandstore(const QString& entry)
         else
             additem(address);
     };
-    const auto progress = [this, deep](qint64 position) {
+    qint64 bytesRead = 0;
+    const auto progress = [this, deep, &bytesRead](qint64 position) {
+        bytesRead = position;
         m_hooks.progress(position);
         if (deep)
             deep->poll();
@@ -77,6 +81,10 @@ QString ScanRun::scanandstore(const QString& entry)
     const bool completed = scanner.scan(*source, store, progress);
     if (deep)
         deep->finish(removeFile ? m_removals : m_newAddresses);
+    m_totals.bytesRead += bytesRead;
+    if (!removeFile)
+        m_totals.addressesFound += m_newAddresses.size();
+    ++(completed ? m_totals.filesCompleted : m_totals.filesDenied);
     return completed ? QString(kScanCompleted) : QString(kAccessDenied);
 }
 
@@ -92,7 +100,9 @@ DeepScan* ScanRun::deepScan()
 
 void ScanRun::processremoves()
 {
+    const qsizetype before = m_master.size();
     m_master.removeExact(m_removals);
+    m_totals.addressesRemoved += before - m_master.size();
 }
 
 void ScanRun::showRebuilding()

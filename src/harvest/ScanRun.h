@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 namespace sorvane {
 
 // What a scan run reads of the preferences.
@@ -17,7 +19,7 @@ struct ScanSettings {
     bool capacityCheck = true;                 // sorvane-scan without --listmax runs without it
     QString listmax = QStringLiteral("30000"); // converted at every use, as stored
     QString saveto;                            // folder of the numbered overflow files
-    bool deep = false;                         // decode what raw bytes hide (needs kDeepScanAvailable)
+    bool deep = false;                         // decode what raw bytes hide, in a worker process
 };
 
 // The display and dialog calls of a scan run. The desktop program supplies the progress window,
@@ -56,6 +58,15 @@ struct ScanOutcome {
 };
 
 class DeepScan;
+
+// What a run has done so far, for a summary.
+struct ScanTotals {
+    qint64 filesCompleted = 0;   // entries that got " - Scan Completed"
+    qint64 filesDenied = 0;      // entries that got " - Access Denied"
+    qint64 bytesRead = 0;        // bytes read from the files, those that failed part way included
+    qint64 addressesFound = 0;   // addresses of the add-files, each file's distinct ones counted
+    qint64 addressesRemoved = 0; // entries that the remove-files took out of the master set
+};
 
 // One scan run over the file scan list: the per-file sequence scan, mark, display, merge,
 // capacity check, removals. The caller fills master() with the address list first and rebuilds
@@ -102,14 +113,20 @@ public:
     AddressSet& newAddresses() { return m_newAddresses; }
     AddressSet& removals() { return m_removals; }
     int overflowCount() const { return m_overflowCount; }
+    const ScanTotals& totals() const { return m_totals; }
     QString lastError() const { return m_error; }
 
     // The file name an automatic overflow block N goes to: <dir>/File<N>.txt, or the first free
-    // "File<N> (2).txt", "File<N> (3).txt", ... when that exists.
+    // "File<N> (2).txt", "File<N> (3).txt", ... when that exists. The block is written under the
+    // first of these names that is still free when it is claimed.
     static QString overflowFileName(const QString& dir, int n);
     // Listmax as the capacity check reads it: false (with the message) when not a whole number;
     // a value below 1 counts as 30000.
     static bool listmaxValue(const QString& text, qsizetype* value, QString* error);
+    // The list maximums a run holds to as given: from 1 up to the largest number listmaxValue
+    // converts (toInteger reads a 32-bit integer).
+    static constexpr qsizetype kLeastListmax = 1;
+    static constexpr qsizetype kGreatestListmax = std::numeric_limits<int>::max();
 
 private:
     bool fail(const QString& message);
@@ -125,6 +142,7 @@ private:
     AddressSet m_newAddresses;
     AddressSet m_removals;
     int m_overflowCount = 0;
+    ScanTotals m_totals;
     QString m_error;
     DecodeWorkerOptions m_workerOptions;
     std::unique_ptr<DeepScan> m_deep;

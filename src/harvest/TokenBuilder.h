@@ -103,6 +103,9 @@ inline void TokenBuilder::scanComplete(const char* begin, const char* end)
 
 inline void TokenBuilder::appendCarry(const char* data, qsizetype size)
 {
+    // An empty piece may come without any storage: there is nothing to copy from it.
+    if (size == 0)
+        return;
     if (m_carryTooLong || m_carryLength + size > Recognizer::kMaxLength) {
         m_carryTooLong = true;
         m_carryLength = 0;

@@ -1,8 +1,8 @@
 // Editing the address list by hand and changing its selection.
 #include "controls/Dialogs.h"
 #include "controls/ListBox.h"
+#include "harvest/IntegerText.h"
 #include "harvest/Recognizer.h"
-#include "harvest/ScanRun.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ProgressWindow.h"
 
@@ -57,12 +57,13 @@ bool TForm1::containsAddress(const QString& text) const
     return false;
 }
 
+// Compares with Listmax as stored: a value below 1 warns of any entry (the scan alone reads such
+// a value as 30000).
 void TForm1::warnIfOverListmax()
 {
-    qsizetype listmax = 0;
-    QString error;
-    if (!ScanRun::listmaxValue(m_pref.Listmax, &listmax, &error))
-        Dialogs::notice(this, error);
+    int listmax = 0;
+    if (!toInteger(m_pref.Listmax, &listmax))
+        Dialogs::notice(this, notIntegerMessage(m_pref.Listmax));
     else if (m_addressCount > listmax)
         Dialogs::notice(this, QStringLiteral("Your List may be trunacated on your next scan"));
 }

@@ -8,15 +8,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sorvane {
 
@@ -71,14 +71,39 @@ const Button kButtons[] = {
     {"SpeedButton9", "Delete", "Delete1"},
 };
 
+// The keys of the command table. The lists get them too, so that a key whose command is disabled
+// falls through to nothing instead of to a list's own handling of it (Ctrl+C copying the current
+// entry, Ctrl+A selecting everything).
+QList<QKeySequence> commandKeys()
+{
+    QList<QKeySequence> keys;
+    for (const Command& command : kCommands) {
+        if (*command.shortcut)
+            keys.append(QKeySequence(QString::fromLatin1(command.shortcut)));
+    }
+    return keys;
+}
+
+// A bar with one centred panel without bevel.
 QLabel* statusPanel(const QString& name, const QString& text, int height)
 {
     auto* label = new QLabel(text);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedHeight(height);
-    label->setFrameShape(QFrame::StyledPanel);
+    label->setFrameShape(QFrame::NoFrame);
     return label;
+}
+
+// The bottom status bar is 19 pixels high unless its text needs more. The size grip, taller than
+// that in some styles, does not count: it keeps its place in the bottom right corner.
+void fitBottomBar(QStatusBar* bar)
+{
+    constexpr int kDesignHeight = 19;
+    bar->setSizeGripEnabled(false);
+    const int textHeight = bar->minimumSizeHint().height();
+    bar->setSizeGripEnabled(true);
+    bar->setFixedHeight(std::max(kDesignHeight, textHeight));
 }
 
 } // namespace
@@ -184,6 +209,7 @@ void TForm1::buildLayout()
     listbox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listbox1->setSorted(true, [this](QStringView a, QStringView b) { return m_order.compare(a, b); });
     listbox1->setColumns(3);
+    listbox1->setCommandKeys(commandKeys());
     connect(listbox1, &TListBox::userSelectionChanged, this, &TForm1::listbox1Click);
     m_statusBar2 = statusPanel(QStringLiteral("StatusBar2"), QStringLiteral("File Scan List"), 19);
 
@@ -198,6 +224,7 @@ void TForm1::buildLayout()
     ListBox5->setObjectName(QStringLiteral("ListBox5"));
     ListBox5->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox5->setFocusPolicy(Qt::ClickFocus);
+    ListBox5->setCommandKeys(commandKeys());
 
     Splitter1 = new QSplitter(Qt::Vertical);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -221,11 +248,9 @@ void TForm1::buildLayout()
     m_statusBottom->setObjectName(QStringLiteral("StatusBar"));
     m_statusBottom->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(m_statusBottom, 1);
-    statusBar()->setSizeGripEnabled(true);
+    fitBottomBar(statusBar());
 
-    resize(580, 400);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeOnScreen();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -15,6 +15,7 @@ class QToolBar;
 
 namespace sorvane {
 
+class FileOpener;
 class TForm2;
 class TListBoxHorz;
 class TListBoxTabs;
@@ -76,11 +77,15 @@ public:
     QLabel* topStatus() const { return m_statusBar1; }
     QLabel* captionBar() const { return m_statusBar2; }
     QAction* action(const QString& objectName) const;
+    // Test seam: where the scan run opens its files (the files on disk until set).
+    void setFileOpener(FileOpener& opener) { m_opener = &opener; }
     QMenu* saveListMenu() const { return m_saveListMenu; }
     QMenu* saveSelectedMenu() const { return m_saveSelectedMenu; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class ScanHooks;
@@ -90,6 +95,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildLayout();
+    void placeOnScreen();
+    void fitOuterSize();
     void FormCreate();
     void applyStartup();
     void setCommandsEnabled(bool hasEntries, bool hasSelection);
@@ -97,6 +104,7 @@ private:
 
     // Scan run pieces.
     void fillMasterSet(class ScanRun& run) const;
+    QStringList dropFinishedEntries();
     void rebuildAddressList(class ScanRun& run);
     void addToFileList(const QString& title, QLatin1StringView marker);
     QString askOverflowFile();
@@ -122,11 +130,13 @@ private:
     bool m_scanRunning = false;
     bool m_busy = false;
     bool m_terminated = false;
+    bool m_placing = true; // until the window is first exposed
     bool m_autosave = false;
     bool m_numbers = false;
     int m_addressCount = 0;
     int m_selectedCount = 0;
     int m_overflowCount = 0;
+    FileOpener* m_opener = nullptr;
 
     QToolBar* Panel1 = nullptr;
     QLabel* m_statusBar1 = nullptr;

@@ -1,8 +1,12 @@
 #include "mainwindow/ProgressWindow.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -18,6 +22,9 @@ constexpr int kGaugeGap = 2;
 constexpr int kBottomMargin = 5;
 constexpr int kDesignWidth = 262;
 constexpr QColor kNavy{0, 0, 128};
+// How long a show waits for the window system to expose the window, and how often it looks.
+constexpr int kExposeTimeoutMs = 1000;
+constexpr int kExposePollMs = 5;
 
 // floor(100 * position / maximum) for 0 <= position <= maximum, without overflow.
 int percentOf(qint64 position, qint64 maximum)
@@ -155,6 +162,27 @@ void TForm2::fitWidth(int textWidth)
         return;
     setFixedWidth(needed);
     gauge1_->resize(needed - 2 * kMargin, gauge1_->height());
+}
+
+void TForm2::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible)
+        waitUntilExposed();
+}
+
+// Until the window system has exposed the window, a repaint draws nothing, and the exposure is
+// an event that a command would handle only after its end. So it is handled here, with no user
+// input and no timers, so that no command can start meanwhile.
+void TForm2::waitUntilExposed()
+{
+    const QWindow* window = windowHandle();
+    const QDeadlineTimer deadline(kExposeTimeoutMs);
+    while (window != nullptr && !window->isExposed() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+        if (!window->isExposed())
+            QThread::msleep(kExposePollMs);
+    }
 }
 
 void TForm2::showEvent(QShowEvent* event)

@@ -70,10 +70,15 @@ public:
     // The longest message any command shows; the window is made wide enough for it.
     static QString longestMessage();
 
+    // Showing returns once the window system has exposed the window, so that what the command
+    // sets right after is drawn at once although it does not return to the event loop.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void waitUntilExposed();
     void setMessage(const QString& message);
     void fitWidth(int textWidth);
     void centreOnScreen();

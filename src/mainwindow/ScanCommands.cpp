@@ -14,7 +14,7 @@ namespace sorvane {
 // list, Displaystatus and one turn of the event loop after each file.
 class TForm1::ScanHooks : public ScanRunHooks {
 public:
-    ScanHooks(TForm1& form, QStringList& files) : m_form(form), m_files(files) {}
+    explicit ScanHooks(TForm1& form) : m_form(form) {}
 
     void updateform(bool gaugeShown, qint64 maximum, qint64 position, const QString& message) override
     {
@@ -28,7 +28,6 @@ public:
     void progress(qint64 position) override { m_form.Form2->setGaugePosition(position); }
     void entryScanned(int index, const QString& entry) override
     {
-        showFileList();
         m_form.ListBox5->setItemText(index, entry);
         m_form.Displaystatus();
         QCoreApplication::processEvents();
@@ -47,18 +46,8 @@ public:
     }
     void error(const QString& message) override { Dialogs::notice(&m_form, message); }
 
-    // The run drops finished entries before its first file: show the list as the run holds it.
-    void showFileList()
-    {
-        if (m_form.ListBox5->count() != m_files.size()) {
-            m_form.ListBox5->clear();
-            m_form.ListBox5->addItems(m_files);
-        }
-    }
-
 private:
     TForm1& m_form;
-    QStringList& m_files;
 };
 
 void TForm1::SelectFiles1Click()
@@ -115,22 +104,22 @@ void TForm1::scan1Click()
     if (m_scanRunning)
         return;
     m_overflowCount = 0;
-    QStringList files = ListBox5->items();
-    ScanHooks hooks(*this, files);
+    ScanHooks hooks(*this);
     ScanSettings settings;
     settings.numbers = m_numbers;
     settings.autosave = m_autosave;
     settings.listmax = m_pref.Listmax;
     settings.saveto = m_pref.Saveto;
-    ScanRun run(m_order, settings, hooks);
+    ScanRun run(m_order, settings, hooks, m_opener ? *m_opener : defaultFileOpener());
 
+    // Set first: showing the progress window lets the window system's events through.
+    m_scanRunning = true;
     startpro();
     Form2->show();
     updateform(false, 0, 0, QStringLiteral("Preparing to Scan Files....Please Wait"));
-    m_scanRunning = true;
     fillMasterSet(run);
+    QStringList files = dropFinishedEntries();
     run.run(files);
-    hooks.showFileList();
     rebuildAddressList(run);
     m_scanRunning = false;
     Displaystatus();
@@ -145,6 +134,18 @@ void TForm1::fillMasterSet(ScanRun& run) const
     const QStringList entries = listbox1->items();
     for (const QString& entry : entries)
         run.master().insert(entry.toLatin1());
+}
+
+// Deletes the entries of earlier runs, last to first, and shows the list without them before the
+// first file is scanned. Returns the entries left to scan.
+QStringList TForm1::dropFinishedEntries()
+{
+    for (int i = ListBox5->count() - 1; i >= 0; --i) {
+        if (isFinishedEntry(ListBox5->item(i)))
+            ListBox5->removeItem(i);
+    }
+    ListBox5->repaint();
+    return ListBox5->items();
 }
 
 void TForm1::rebuildAddressList(ScanRun& run)

@@ -9,8 +9,6 @@
 
 #include <QDir>
 
-#include <algorithm>
-
 namespace sorvane {
 
 namespace {
@@ -37,8 +35,9 @@ void TForm1::applyStartup()
     m_saveDir = startup.saveDirectory;
     if (startup.maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
+    // A count of 0 or less gives the plain single-column list that scrolls down.
     if (startup.columns)
-        listbox1->setColumns(std::max(1, *startup.columns));
+        listbox1->setColumns(*startup.columns);
     if (!startup.error.isEmpty())
         Dialogs::notice(this, startup.error);
 }

@@ -1,7 +1,7 @@
 #include "output/LineWriter.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include "output/NewFile.h"
+#include "output/TargetWriter.h"
 
 namespace sorvane {
 
@@ -36,21 +36,17 @@ QString joinLines(const QStringList& lines)
 
 QString writeText(const QString& fileName, const QByteArray& text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot create file %1").arg(QFileInfo(fileName).absoluteFilePath());
-    // QSaveFile buffers: a short write (disk full, file size limit) only shows at the flush, and
-    // commit() alone would still put the truncated file in place of the earlier one.
-    if (file.write(text) != text.size() || !file.flush() || !file.commit()) {
-        file.cancelWriting();
-        return QStringLiteral("Stream write error");
-    }
-    return {};
+    return saveToTarget(fileName, text);
 }
 
 QString writeLines(const QString& fileName, const QByteArrayList& lines)
 {
     return writeText(fileName, joinLines(lines));
+}
+
+QString writeNewLines(const std::function<QString(int)>& candidate, const QByteArrayList& lines, QString* fileName)
+{
+    return writeNewFile(joinLines(lines), candidate, fileName);
 }
 
 } // namespace sorvane

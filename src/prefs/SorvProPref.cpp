@@ -1,5 +1,8 @@
 #include "prefs/SorvProPref.h"
 
+#include "prefs/StoreContents.h"
+#include "prefs/StoreRewrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +11,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace sorvane {
 
 namespace {
 
-// The nine stored values, in the order they are read and written.
+// The ten stored values, in the order they are read and written.
 struct StoredValue {
     const char* name;
     QString TPLVXPrefSorvPro::*field;
@@ -23,7 +28,7 @@ const StoredValue storedValues[] = {
     {"Default Open Dir", &TPLVXPrefSorvPro::Openfrom}, {"Default Save Dir", &TPLVXPrefSorvPro::Saveto},
     {"Delimiter", &TPLVXPrefSorvPro::Delimiter},       {"Maximise", &TPLVXPrefSorvPro::Maximise},
     {"Numbers", &TPLVXPrefSorvPro::Numbers},           {"Textid", &TPLVXPrefSorvPro::Textid},
-    {"Listmax", &TPLVXPrefSorvPro::Listmax},
+    {"Listmax", &TPLVXPrefSorvPro::Listmax},           {"DeepScan", &TPLVXPrefSorvPro::DeepScan},
 };
 
 QString& storeDirectoryOverride()
@@ -41,6 +46,20 @@ void setError(QString* error, const QString& message)
 QString unreadableMessage(const QString& file)
 {
     return QStringLiteral("Cannot read settings file %1").arg(QDir::toNativeSeparators(file));
+}
+
+// The notice of a save that left entries of the user's out of the store, naming them.
+QString removedMessage(const QString& file, const QStringList& names)
+{
+    constexpr qsizetype shown = 10;
+    QStringList quoted;
+    for (const QString& name : names.first(std::min(shown, names.size())))
+        quoted << u'"' + name + u'"';
+    QString list = quoted.join(QStringLiteral(", "));
+    if (names.size() > shown)
+        list += QStringLiteral(" and %1 more").arg(names.size() - shown);
+    return QStringLiteral("These entries of settings file %1 could not be stored again and were removed: %2")
+        .arg(QDir::toNativeSeparators(file), list);
 }
 
 // QSettings keeps every file it has parsed in a process-wide cache, which would hide a file
@@ -69,10 +88,7 @@ bool copyStore(const QString& file, const QTemporaryDir& scratch, QString* copy,
         return false;
     }
     out.close();
-    // QSettings parses on first use and only then knows whether the file was sound.
-    const QSettings settings(*copy, QSettings::IniFormat);
-    (void)settings.allKeys();
-    if (bytes.contains('\0') || settings.status() != QSettings::NoError) {
+    if (!readStoreContents(*copy).sound) {
         setError(error, unreadableMessage(file));
         return false;
     }
@@ -160,29 +176,26 @@ bool TPLVXPrefSorvPro::writeValues(QString* error)
     created.close();
 
     // The values are set on the copy and the result replaces the file in one piece, so a value
-    // that cannot be stored means none is: the failure names the first value.
+    // that cannot be stored means none is. What is stored has been read back first: entries of
+    // the user's that would not read back the same are left out and named, and a value of our
+    // own that would not fails the save under its name. Any other failure names the first value.
     const QTemporaryDir scratch;
     QString copy;
     if (!copyStore(file, scratch, &copy, error))
         return false;
-    const QString failed = QStringLiteral("Failed to set data for '%1'").arg(QString::fromLatin1(storedValues[0].name));
-    {
-        QSettings settings(copy, QSettings::IniFormat);
-        for (const StoredValue& stored : storedValues)
-            settings.setValue(QString::fromLatin1(stored.name), this->*stored.field);
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            setError(error, failed);
-            return false;
-        }
-    }
-    QFile written(copy);
+    QList<StoreSetting> settings;
+    for (const StoredValue& stored : storedValues)
+        settings.append({QString::fromLatin1(stored.name), this->*stored.field});
+    const StoreRewrite rewrite = rewriteStore(copy, settings, scratch);
+    const QString failed = rewrite.unstorable.isEmpty() ? settings.constFirst().name : rewrite.unstorable;
     QSaveFile out(file);
-    if (!written.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(written.readAll()) < 0 ||
-        !out.commit()) {
-        setError(error, failed);
+    if (!rewrite.unstorable.isEmpty() || !out.open(QIODevice::WriteOnly) ||
+        out.write(rewrite.content) != rewrite.content.size() || !out.commit()) {
+        setError(error, QStringLiteral("Failed to set data for '%1'").arg(failed));
         return false;
     }
+    if (!rewrite.removed.isEmpty())
+        setError(error, removedMessage(file, rewrite.removed));
     return true;
 }
 

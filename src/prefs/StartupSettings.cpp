@@ -48,6 +48,7 @@ StartupSettings prepare(TPLVXPrefSorvPro& pref, const QString& startupDir, Savin
     }
     fillIfEmpty(pref.Delimiter, QStringLiteral("0"));
     fillIfEmpty(pref.Textid, QStringLiteral("0"));
+    fillIfEmpty(pref.DeepScan, QStringLiteral("0"));
     if (saving == Saving::Save)
         pref.SavePrefs(&settings.error);
     return settings;

@@ -10,7 +10,7 @@ class TPLVXPrefSorvPro;
 
 // What the main window applies at start-up, worked out from the preference record.
 struct StartupSettings {
-    QString error;              // message to show; empty when the preparation completed
+    QString error;              // message to show; empty when the preparation completed with nothing to tell
     bool autosave = false;      // the autosave switch
     bool numbers = false;       // the numbers switch
     QString openDirectory;      // initial folder of the open dialog
@@ -23,11 +23,12 @@ struct StartupSettings {
 // switches (on for any non-empty text), the open and save folders (a stored folder that is not
 // an existing directory is replaced by startupDir), "30000" for an empty Listmax, the window
 // state (maximised for any non-empty Maximise), the column count ("3" for an empty Columns),
-// "0" for an empty Delimiter and then Textid, and finally SavePrefs.
+// "0" for an empty Delimiter, then Textid, then DeepScan, and finally SavePrefs.
 //
 // A Columns text that is not a whole number ends the preparation at that step with
-// "'%s' is not a valid integer value": Delimiter and Textid stay as they are, nothing is saved,
-// and the fields worked out before it are valid. A failing save gives its message in error.
+// "'%s' is not a valid integer value": Delimiter, Textid and DeepScan stay as they are, nothing
+// is saved, and the fields worked out before it are valid. A failing save gives its message in
+// error, and so does a save that had to leave foreign entries out of the store.
 StartupSettings prepareStartup(TPLVXPrefSorvPro& pref, const QString& startupDir);
 
 // The whole start-up: LoadPrefs, then the preparation. When the store cannot be read the

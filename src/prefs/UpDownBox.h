@@ -6,8 +6,9 @@ class QLineEdit;
 
 namespace sorvane {
 
-// A spinner with its read-only value field: the value changes only through the arrow buttons,
-// the arrow keys or the wheel, one step at a time, within its range and without wrapping.
+// A spinner with its read-only value field: the value changes only through the arrow buttons
+// and the arrow keys, one step at a time, within its range and without wrapping. Page Up,
+// Page Down and the wheel leave it alone, and no modifier key makes a step larger.
 class UpDownBox : public QSpinBox {
     Q_OBJECT
 public:
@@ -15,6 +16,12 @@ public:
     UpDownBox(int minimum, int maximum, int step, const QString& fieldName, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return lineEdit(); }
+
+    void stepBy(int steps) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 } // namespace sorvane

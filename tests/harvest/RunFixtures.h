@@ -59,4 +59,29 @@ inline QByteArrayList contents(const AddressSet& set)
     return list;
 }
 
+// The most memory a set may hold: an allowance for the first storage chunk and the smallest
+// arrays, and a few times what its entries take themselves (16 bytes each and the string).
+inline std::size_t memoryAllowance(const AddressSet& set)
+{
+    std::size_t bytes = 0;
+    for (qsizetype i = 0; i < set.size(); ++i)
+        bytes += 16 + static_cast<std::size_t>(set.at(i).size());
+    return 256 * 1024 + 8 * bytes;
+}
+
+// A distinct address for every (series, n), numbers written in letters (digits are no address
+// characters unless the numbers switch is on).
+inline QByteArray numberedAddress(int series, int n)
+{
+    const auto letters = [](int value) {
+        QByteArray text;
+        do {
+            text += static_cast<char>('a' + value % 26);
+            value /= 26;
+        } while (value > 0);
+        return text;
+    };
+    return "user" + letters(n) + ".s" + letters(series) + "@example.org";
+}
+
 } // namespace sorvane::test

@@ -11,8 +11,8 @@
 
 namespace sorvane::test {
 
-// Hands out bytes in reads of a fixed size (or of random sizes up to it), and fails with a read
-// error once failAfter bytes have been handed out.
+// Hands out bytes in reads of a fixed size (or of random sizes up to it, or of given sizes in
+// turn), and fails with a read error once failAfter bytes have been handed out.
 class MemorySource : public FileSource {
 public:
     explicit MemorySource(QByteArray bytes, qint64 readSize = 4096, qint64 failAfter = -1, quint32 seed = 0)
@@ -29,6 +29,8 @@ public:
         qint64 count = std::min({maxSize, m_readSize, qint64(m_bytes.size()) - m_position});
         if (m_randomSizes && count > 1)
             count = 1 + m_random.bounded(count);
+        if (!m_readSizes.isEmpty() && count > 0)
+            count = std::min(count, m_readSizes[m_reads++ % m_readSizes.size()]);
         if (m_failAfter >= 0)
             count = std::min(count, m_failAfter - m_position);
         std::copy_n(m_bytes.constData() + m_position, count, data);
@@ -37,6 +39,8 @@ public:
     }
 
     void useRandomSizes() { m_randomSizes = true; }
+    // Each read takes the next size of the list (each at least 1), starting again after the last.
+    void useReadSizes(const QList<qint64>& sizes) { m_readSizes = sizes; }
 
 private:
     QByteArray m_bytes;
@@ -44,6 +48,8 @@ private:
     qint64 m_failAfter;
     qint64 m_position = 0;
     bool m_randomSizes = false;
+    QList<qint64> m_readSizes;
+    qsizetype m_reads = 0;
     QRandomGenerator m_random;
 };
 

@@ -1,3 +1,5 @@
+#include "RunFixtures.h"
+
 #include "harvest/AddressSet.h"
 
 #include <QRandomGenerator>
@@ -6,6 +8,9 @@
 #include <algorithm>
 
 using namespace sorvane;
+using sorvane::test::contents;
+using sorvane::test::memoryAllowance;
+using sorvane::test::numberedAddress;
 
 namespace {
 
@@ -61,20 +66,13 @@ QByteArray randomItem(QRandomGenerator& random)
     return s;
 }
 
-QByteArrayList contents(const AddressSet& set)
-{
-    QByteArrayList list;
-    for (qsizetype i = 0; i < set.size(); ++i)
-        list.append(set.at(i).toByteArray());
-    return list;
-}
-
 } // namespace
 
 class TestAddressSet : public QObject {
     Q_OBJECT
 
 private slots:
+    void firstInsertedStays_data();
     void firstInsertedStays();
     void differencesOtherThanCaseStayTwo();
     void orderFollowsLocale_data();
@@ -85,10 +83,22 @@ private slots:
     void matchesReferenceModel_data();
     void matchesReferenceModel();
     void longStrings();
+    void emptyString();
+    void memoryFollowsLiveEntries_data();
+    void memoryFollowsLiveEntries();
 };
+
+void TestAddressSet::firstInsertedStays_data()
+{
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("merged from a copy") << false;
+    // The smaller set takes over the larger one's storage: its own entries must still win.
+    QTest::newRow("merged from a moved set") << true;
+}
 
 void TestAddressSet::firstInsertedStays()
 {
+    QFETCH(bool, moved);
     const AddressOrder order(QLocale::c());
     AddressSet set(order);
     QVERIFY(set.insert("Jane@Mail.org"));
@@ -103,8 +113,16 @@ void TestAddressSet::firstInsertedStays()
     AddressSet batch(order);
     batch.insert("joe@mail.org");
     batch.insert("ann@mail.org");
-    master.merge(batch);
+    if (moved)
+        master.merge(std::move(batch));
+    else
+        master.merge(batch);
     QCOMPARE(contents(master), (QByteArrayList{"ann@mail.org", "Joe@Mail.org"}));
+    QVERIFY(master.contains("JOE@MAIL.ORG"));
+    AddressSet removals(order);
+    removals.insert("joe@mail.org");
+    master.removeExact(removals);
+    QCOMPARE(master.size(), 2);
 }
 
 void TestAddressSet::differencesOtherThanCaseStayTwo()
@@ -199,9 +217,13 @@ void TestAddressSet::matchesReferenceModel_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<quint32>("seed");
-    QTest::newRow("C") << QLocale::c() << 1u;
-    QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")) << 2u;
-    QTest::newRow("da_DK, collator only") << QLocale(QStringLiteral("da_DK")) << 3u;
+    QTest::addColumn<int>("firstChunk"); // 0: as the program runs it
+    QTest::newRow("C") << QLocale::c() << 1u << 0;
+    QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")) << 2u << 0;
+    QTest::newRow("da_DK, collator only") << QLocale(QStringLiteral("da_DK")) << 3u << 0;
+    // Storage of a few bytes: many chunks, and removals reclaimed again and again.
+    QTest::newRow("C, small storage") << QLocale::c() << 4u << 16;
+    QTest::newRow("da_DK, small storage") << QLocale(QStringLiteral("da_DK")) << 5u << 1;
 }
 
 // Random inserts, merges, removals and front moves on the set and on the plain model.
@@ -209,12 +231,17 @@ void TestAddressSet::matchesReferenceModel()
 {
     QFETCH(QLocale, locale);
     QFETCH(quint32, seed);
+    QFETCH(int, firstChunk);
     const AddressOrder order(locale);
     QRandomGenerator random(seed);
     AddressSet master(order);
+    if (firstChunk > 0)
+        master.tuneStorage(static_cast<std::size_t>(firstChunk));
     ReferenceSet model(order);
     for (int step = 0; step < 400; ++step) {
         AddressSet batch(order);
+        if (firstChunk > 0)
+            batch.tuneStorage(static_cast<std::size_t>(firstChunk));
         QByteArrayList batchItems;
         const int count = random.bounded(30);
         for (int i = 0; i < count; ++i) {
@@ -269,6 +296,73 @@ void TestAddressSet::longStrings()
     QCOMPARE(set.size(), 100002);
     QVERIFY(set.contains(huge));
     QVERIFY(set.contains("99999@mail.org"));
+}
+
+// Never harvested, but a set takes any string; an empty view may have no data pointer at all.
+void TestAddressSet::emptyString()
+{
+    const AddressOrder order(QLocale::c());
+    AddressSet set(order);
+    QVERIFY(set.insert(QByteArrayView()));
+    QVERIFY(!set.insert(QByteArray("")));
+    QVERIFY(set.insert("a@mail.org"));
+    QVERIFY(set.contains(QByteArrayView()));
+    QCOMPARE(contents(set), (QByteArrayList{"", "a@mail.org"}));
+    AddressSet removals(order);
+    removals.insert(QByteArrayView());
+    set.removeExact(removals);
+    QCOMPARE(contents(set), QByteArrayList{"a@mail.org"});
+}
+
+void TestAddressSet::memoryFollowsLiveEntries_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("blocks from the front") << "front";
+    QTest::newRow("exact removals") << "exact";
+    QTest::newRow("merged copies, blocks from the front") << "merge";
+    QTest::newRow("merged moved sets, blocks from the front") << "move";
+}
+
+// Round after round, many new addresses come in and most go out again, as in a run of many files
+// with a list maximum: the memory held must follow the entries left, not all that came in.
+void TestAddressSet::memoryFollowsLiveEntries()
+{
+    QFETCH(QString, way);
+    const AddressOrder order(QLocale::c());
+    AddressSet master(order);
+    constexpr int kRounds = 8;
+    constexpr int kPerRound = 10000;
+    constexpr qsizetype kKept = 500;
+    qsizetype expected = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        AddressSet batch(order);
+        AddressSet& target = way == "merge" || way == "move" ? batch : master;
+        for (int n = 0; n < kPerRound; ++n)
+            target.add(numberedAddress(round, n));
+        if (way == "merge")
+            master.merge(batch);
+        else if (way == "move")
+            master.merge(std::move(batch));
+        if (way == "exact") {
+            AddressSet removals(order);
+            for (int n = 0; n < kPerRound; ++n) {
+                if (n % 40 != 0)
+                    removals.add(numberedAddress(round, n));
+            }
+            master.removeExact(removals);
+            expected += kPerRound / 40;
+        } else {
+            while (master.size() > kKept)
+                master.removeFront(kKept);
+            expected = kKept;
+        }
+        QCOMPARE(master.size(), expected);
+        const std::size_t allowance = memoryAllowance(master);
+        QVERIFY2(master.bytesHeld() <= allowance, qPrintable(QStringLiteral("round %1: %2 bytes held, %3 allowed")
+                                                                 .arg(round)
+                                                                 .arg(master.bytesHeld())
+                                                                 .arg(allowance)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAddressSet)

@@ -1,3 +1,4 @@
+#include "ReferenceTokenizer.h"
 #include "ScannerFixtures.h"
 
 #include "harvest/FileScanner.h"
@@ -8,35 +9,9 @@
 
 using namespace sorvane;
 using sorvane::test::MemorySource;
+using sorvane::test::referenceScan;
 
 namespace {
-
-// The tokenizer as the program describes it, one byte at a time, kept deliberately plain so that
-// the fast scanner can be held against it.
-QByteArrayList referenceScan(const QByteArray& bytes, const CharSet& charset)
-{
-    QByteArrayList found;
-    QByteArray token;
-    const auto separator = [&] {
-        QByteArray candidate = token;
-        for (char& c : candidate) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-        }
-        candidate = Recognizer::removedots(candidate);
-        if (candidate.size() > 7 && Recognizer::checkstring(candidate))
-            found.append(candidate);
-        token.clear();
-    };
-    for (char c : bytes) {
-        if (charset[static_cast<unsigned char>(c)])
-            token.append(c);
-        else
-            separator();
-    }
-    separator();
-    return found;
-}
 
 QByteArrayList scanSource(FileSource& source, const CharSet& charset, bool* ok = nullptr)
 {
@@ -77,6 +52,8 @@ private slots:
     void readErrorKeepsEarlierAddresses();
     void progressOncePerRead();
     void utf16YieldsNothing();
+    void emptyInput_data();
+    void emptyInput();
     void entryFormat_data();
     void entryFormat();
 };
@@ -108,7 +85,7 @@ void TestFileScanner::matchesReferenceOnRandomText()
         if (randomSizes)
             source.useRandomSizes();
         bool ok = false;
-        const QByteArrayList expected = referenceScan(text, charset);
+        const QByteArrayList expected = referenceScan(text, numbers);
         addresses += expected.size();
         QCOMPARE(scanSource(source, charset, &ok), expected);
         QVERIFY(ok);
@@ -184,6 +161,37 @@ void TestFileScanner::utf16YieldsNothing()
     QVERIFY(scanSource(source, Recognizer::lettersAndDigits()).isEmpty());
     MemorySource latin1(text.toLatin1());
     QCOMPARE(scanSource(latin1, Recognizer::lettersOnly()), (QByteArrayList{"jane.doe@mail.org", "joe@mail.org"}));
+}
+
+// Nothing to read: no address, no progress, no error. An empty buffer may have no storage at all.
+void TestFileScanner::emptyInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("numbers");
+    QTest::addColumn<bool>("withoutStorage");
+    QTest::newRow("null buffer, letters") << QByteArray() << false << true;
+    QTest::newRow("null buffer, digits") << QByteArray() << true << true;
+    QTest::newRow("empty buffer with storage") << QByteArray("") << false << false;
+}
+
+void TestFileScanner::emptyInput()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, numbers);
+    QFETCH(bool, withoutStorage);
+    QCOMPARE(QByteArrayView(bytes).data() == nullptr, withoutStorage);
+    const CharSet& charset = numbers ? Recognizer::lettersAndDigits() : Recognizer::lettersOnly();
+    QByteArrayList found;
+    FileScanner(charset).scanBuffer(bytes, [&](QByteArrayView a) { found.append(a.toByteArray()); });
+    QVERIFY(found.isEmpty());
+
+    MemorySource source(bytes);
+    int progressCalls = 0;
+    const bool completed = FileScanner(charset).scan(
+        source, [&](QByteArrayView a) { found.append(a.toByteArray()); }, [&](qint64) { ++progressCalls; });
+    QVERIFY(completed);
+    QVERIFY(found.isEmpty());
+    QCOMPARE(progressCalls, 0);
 }
 
 void TestFileScanner::entryFormat_data()

@@ -3,10 +3,16 @@
 
 #include "TestSupport.h"
 #include "harvest/ScanRun.h"
+#include "output/FileNames.h"
+#include "output/NewFile.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 using namespace sorvane;
 using sorvane::test::contents;
@@ -65,6 +71,8 @@ private slots:
     void automaticBlocks();
     void automaticCaptions();
     void existingFileNotOverwritten();
+    void nameTakenWhileBlockIsWritten_data();
+    void nameTakenWhileBlockIsWritten();
     void fileNames_data();
     void fileNames();
     void firstFreeName();
@@ -72,6 +80,8 @@ private slots:
     void askingModeFailedWrite();
     void listmaxZeroCountsAsDefault();
     void failedWriteKeepsBlock();
+    void failedBlockWriteLeavesNoHalfFile();
+    void blocksReachFoldersNamedByAnyBytes();
     void listmaxValues_data();
     void listmaxValues();
     void listmaxNotANumber();
@@ -127,6 +137,37 @@ void TestOverflow::existingFileNotOverwritten()
     QCOMPARE(f.file("File1 (2).txt"), QByteArray("earlier too\r\n"));
     QCOMPARE(f.file("File1 (3).txt"), crlfLines(numbered(0, 100)));
     QCOMPARE(f.run->overflowCount(), 1);
+}
+
+void TestOverflow::nameTakenWhileBlockIsWritten_data()
+{
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the chosen name") << 1 << "File1 (2).txt";
+    QTest::newRow("the chosen name and the next two") << 3 << "File1 (4).txt";
+}
+
+// Another program creates a file under the chosen name after it was chosen and before the block
+// is put there: that file stays untouched and the block goes to the next free name.
+void TestOverflow::nameTakenWhileBlockIsWritten()
+{
+    QFETCH(int, taken);
+    QFETCH(QString, expected);
+    OverflowFixture f;
+    QStringList intruders;
+    setBeforeClaimHook([&](const QString& name) {
+        if (intruders.size() < taken && sorvane::test::writeAll(name, "theirs\r\n"))
+            intruders.append(QFileInfo(name).fileName());
+    });
+    const auto resetHook = qScopeGuard([] { setBeforeClaimHook({}); });
+    QVERIFY(f.scan(numbered(0, 101)).completed);
+    QCOMPARE(intruders.size(), taken);
+    for (const QString& name : intruders)
+        QCOMPARE(f.file(name), QByteArray("theirs\r\n"));
+    QCOMPARE(f.file(expected), crlfLines(numbered(0, 100)));
+    QCOMPARE(f.files_().size(), taken + 1);
+    QCOMPARE(f.run->overflowCount(), 1);
+    QCOMPARE(contents(f.run->master()), numbered(100, 1));
 }
 
 void TestOverflow::fileNames_data()
@@ -216,6 +257,47 @@ void TestOverflow::failedWriteKeepsBlock()
     QCOMPARE(f.run->overflowCount(), 0);
     QCOMPARE(contents(f.run->master()), numbered(0, 150));
     QCOMPARE(f.list, (QStringList{"add + Plus  - Scan Completed", "later + Plus "}));
+}
+
+void TestOverflow::failedBlockWriteLeavesNoHalfFile()
+{
+    OverflowFixture f;
+    f.settings.listmax = "20000";
+    ScanOutcome outcome;
+    {
+        sorvane::test::FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isSet());
+        outcome = f.scan(numbered(0, 20001), {"later + Plus "});
+    }
+    QVERIFY(!outcome.completed);
+    QCOMPARE(outcome.error, QStringLiteral("Stream write error"));
+    QCOMPARE(f.run->master().size(), 20001);
+    QVERIFY(f.files_().isEmpty());
+}
+
+// A folder named by bytes that are not UTF-8 gets the blocks, not the folder its lossy decoding
+// names, and a message names it by its own bytes.
+void TestOverflow::blocksReachFoldersNamedByAnyBytes()
+{
+    OverflowFixture f;
+    const QByteArray dir = QFile::encodeName(f.dir.path());
+    QVERIFY(::mkdir((dir + "/over\xe9").constData(), 0700) == 0);
+    QVERIFY(::mkdir((dir + "/over\xef\xbf\xbd").constData(), 0700) == 0);
+    const auto removeRawNames = qScopeGuard([&] {
+        std::remove((dir + "/over\xe9/File1.txt").constData());
+        for (const QByteArray& folder : {dir + "/over\xe9", dir + "/over\xef\xbf\xbd"})
+            ::rmdir(folder.constData());
+    });
+    f.settings.saveto = decodeFileName(dir + "/over\xe9");
+    QVERIFY(f.scan(numbered(0, 101)).completed);
+    QCOMPARE(sorvane::test::readRaw(dir + "/over\xe9/File1.txt"), crlfLines(numbered(0, 100)));
+    QVERIFY(QDir(QFile::decodeName(dir + "/over\xef\xbf\xbd")).isEmpty());
+
+    OverflowFixture missing;
+    missing.settings.saveto = decodeFileName(dir + "/none\xe9");
+    const ScanOutcome outcome = missing.scan(numbered(0, 101));
+    QVERIFY(!outcome.completed);
+    QCOMPARE(encodeFileName(outcome.error), "Cannot create file " + dir + "/none\xe9/File1.txt");
 }
 
 void TestOverflow::listmaxValues_data()

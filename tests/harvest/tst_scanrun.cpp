@@ -16,7 +16,9 @@ using namespace sorvane;
 using sorvane::test::contents;
 using sorvane::test::kMinus;
 using sorvane::test::kPlus;
+using sorvane::test::memoryAllowance;
 using sorvane::test::MemoryOpener;
+using sorvane::test::numberedAddress;
 using sorvane::test::RecordingHooks;
 
 namespace {
@@ -57,9 +59,11 @@ private slots:
     void displayCalls();
     void unopenedFileLeavesDisplayAlone();
     void readErrorKeepsEarlierAddresses();
+    void totalsCountWhatTheRunDid();
     void numbersSwitch();
     void emptyRunAppliesNoCheck();
     void capacityCheckBeforeRemovals();
+    void memoryFollowsTheList();
     void fileAccess_data();
     void fileAccess();
 };
@@ -162,6 +166,29 @@ void TestScanRun::readErrorKeepsEarlierAddresses()
     QCOMPARE(f.master(), (QByteArrayList{"ann@mail.org", "joe@mail.org", "zed@mail.org"}));
 }
 
+void TestScanRun::totalsCountWhatTheRunDid()
+{
+    RunFixture f;
+    const QByteArray added = "one@mail.org two@mail.org ONE@mail.org";
+    const QByteArray failing = "joe@mail.org " + QByteArray(5000, ' ') + "lost@mail.org";
+    const QByteArray removed = "two@mail.org nothere@mail.org kept@mail.org";
+    f.files.add("add", added);
+    f.files.add("fail", failing, 5010);
+    f.files.add("rm", removed);
+    QStringList list{"add" + kPlus, "fail" + kPlus, "missing" + kPlus, "rm" + kMinus};
+    ScanRun* run = nullptr;
+    f.run(list, {"kept@mail.org"}, &run);
+    const ScanTotals& totals = run->totals();
+    QCOMPARE(totals.filesCompleted, 2);
+    QCOMPARE(totals.filesDenied, 2);
+    // The bytes of the file that failed count up to the failure; the missing file has none.
+    QCOMPARE(totals.bytesRead, added.size() + 5010 + removed.size());
+    // Each file's distinct addresses; the remove-file's are not found but removed, when present.
+    QCOMPARE(totals.addressesFound, 3);
+    QCOMPARE(totals.addressesRemoved, 2);
+    QCOMPARE(f.master(), (QByteArrayList{"joe@mail.org", "one@mail.org"}));
+}
+
 void TestScanRun::numbersSwitch()
 {
     for (bool numbers : {false, true}) {
@@ -199,6 +226,39 @@ void TestScanRun::capacityCheckBeforeRemovals()
     f.run(list, {"ann@mail.org", "bob@mail.org", "cat@mail.org"});
     QCOMPARE(sorvane::test::readAll(dir.filePath("File1.txt")), QByteArray("ann@mail.org\r\nbob@mail.org\r\n"));
     QCOMPARE(f.master(), QByteArrayList{"cat@mail.org"});
+}
+
+// Many files of new addresses with a small list maximum: after the run the sets hold memory for
+// the list that is left, not for every address that went through them, and no address is lost.
+void TestScanRun::memoryFollowsTheList()
+{
+    QTemporaryDir dir;
+    RunFixture f;
+    f.settings.listmax = "1000";
+    f.settings.saveto = dir.path();
+    constexpr int kFiles = 10;
+    constexpr int kPerFile = 20000;
+    QStringList list;
+    for (int file = 0; file < kFiles; ++file) {
+        QByteArray text;
+        for (int n = 0; n < kPerFile; ++n)
+            text += numberedAddress(file, n) + ' ';
+        const QString name = QStringLiteral("f%1").arg(file);
+        f.files.add(name, text);
+        list << name + kPlus;
+    }
+    ScanRun* run = nullptr;
+    QVERIFY(f.run(list, {}, &run).completed);
+
+    qsizetype saved = 0;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+        saved += sorvane::test::readAll(dir.filePath(name)).count("\r\n");
+    QCOMPARE(saved + run->master().size(), qsizetype{kFiles} * kPerFile);
+    QCOMPARE(run->master().size(), 1000);
+    QVERIFY2(run->master().bytesHeld() <= memoryAllowance(run->master()),
+             qPrintable(QStringLiteral("%1 bytes held").arg(run->master().bytesHeld())));
+    QVERIFY(run->newAddresses().bytesHeld() <= memoryAllowance(run->newAddresses()));
+    QVERIFY(run->removals().bytesHeld() <= memoryAllowance(run->removals()));
 }
 
 void TestScanRun::fileAccess_data()

@@ -129,6 +129,11 @@ void TestListCommands::addAddress_data()
     QTest::newRow("duplicate over Listmax")
         << "100" << hundredOne << hundredOne.first().toUpper() << hundredOne << QStringList{truncated};
     QTest::newRow("cancel over Listmax") << "100" << hundredOne << QString() << hundredOne << QStringList();
+    // A stored Listmax below 1 is compared as it is: the scan alone reads it as 30000.
+    const QStringList withBravo = {"alpha@example.com", "bravo@example.com", "delta@example.com", "zulu@example.com"};
+    QTest::newRow("Listmax 0") << "0" << three << "bravo@example.com" << withBravo << QStringList{truncated};
+    QTest::newRow("Listmax -5, duplicate") << "-5" << three << "ALPHA@example.com" << three << QStringList{truncated};
+    QTest::newRow("Listmax 4 reached") << "4" << three << "bravo@example.com" << withBravo << QStringList();
 }
 
 void TestListCommands::addAddress()

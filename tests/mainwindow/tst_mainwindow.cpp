@@ -1,5 +1,6 @@
 // The main window as a user drives it: layout, start-up, the file scan list commands, scanning,
 // the guards during a scan, overflow files in both modes, status texts and the busy state.
+#include "GuiTestHelpers.h"
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "controls/Dialogs.h"
@@ -14,11 +15,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace sorvane;
 using namespace sorvane::test;
@@ -65,8 +70,15 @@ private slots:
     void menusHaveTheirCaptionsAndShortcuts();
     void toolBarHoldsTenButtonsInOrder();
     void startsEmptyWithStatusTextsAndDisabledListCommands();
+    void opensCentredAt580By400FrameIncluded();
+    void captionBarsAreDrawnWithoutBevel_data();
+    void captionBarsAreDrawnWithoutBevel();
+    void bottomStatusBarIs19HighWhereTheFontFits_data();
+    void bottomStatusBarIs19HighWhereTheFontFits();
     void firstStartStoresTheDefaults();
     void storedPreferencesAreApplied();
+    void storedColumnCountLaysOutTheList_data();
+    void storedColumnCountLaysOutTheList();
     void damagedStoreIsReportedAndTheProgramStaysUsable();
     void addAndRemoveFilesAppendMarkedEntries();
     void cancelledFileDialogChangesNothing();
@@ -171,6 +183,87 @@ void TestMainWindow::startsEmptyWithStatusTextsAndDisabledListCommands()
     QVERIFY(!form.progressWindow()->isVisible());
 }
 
+void TestMainWindow::opensCentredAt580By400FrameIncluded()
+{
+    MainWindowFixture fixture;
+    TForm1& form = fixture.window();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QMargins frame = form.windowHandle()->frameMargins();
+    QVERIFY2(!frame.isNull(), "the platform draws a frame around the window");
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(580, 400));
+    QCOMPARE(form.size(), QSize(580, 400).shrunkBy(frame));
+    const QPoint offCentre = form.frameGeometry().center() - form.screen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+void TestMainWindow::captionBarsAreDrawnWithoutBevel_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::addColumn<int>("height");
+    QTest::newRow("StatusBar1") << true << 22;
+    QTest::newRow("StatusBar2") << false << 19;
+}
+
+void TestMainWindow::captionBarsAreDrawnWithoutBevel()
+{
+    QFETCH(bool, top);
+    QFETCH(int, height);
+    MainWindowFixture fixture;
+    TForm1& form = fixture.window();
+    QLabel* bar = top ? form.topStatus() : form.captionBar();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(bar->height(), height);
+
+    // The text sits in the middle; every pixel of the outer ring is the bar's plain face.
+    const QImage drawn = bar->grab().toImage();
+    const QColor face = bar->palette().color(QPalette::Window);
+    for (int x = 0; x < drawn.width(); ++x) {
+        QCOMPARE(drawn.pixelColor(x, 0), face);
+        QCOMPARE(drawn.pixelColor(x, drawn.height() - 1), face);
+    }
+    for (int y = 0; y < drawn.height(); ++y) {
+        QCOMPARE(drawn.pixelColor(0, y), face);
+        QCOMPARE(drawn.pixelColor(drawn.width() - 1, y), face);
+    }
+}
+
+void TestMainWindow::bottomStatusBarIs19HighWhereTheFontFits_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("8-point MS Sans Serif size, 11 pixels") << 11 << true;
+    QTest::newRow("9-point Sans Serif size, 12 pixels") << 12 << true;
+    QTest::newRow("30 pixels: the bar grows") << 30 << false;
+}
+
+void TestMainWindow::bottomStatusBarIs19HighWhereTheFontFits()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(bool, fits);
+    const QFont desktopFont = QApplication::font();
+    QFont font = desktopFont;
+    font.setPixelSize(pixelSize);
+    QApplication::setFont(font);
+    MainWindowFixture fixture;
+    TForm1& form = fixture.window();
+    QApplication::setFont(desktopFont);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QStatusBar* bar = form.statusBar();
+    const auto* text = form.findChild<QLabel*>(QStringLiteral("StatusBar"));
+    QVERIFY(text);
+    QVERIFY(bar->isSizeGripEnabled());
+    if (fits)
+        QCOMPARE(bar->height(), 19);
+    else
+        QVERIFY(bar->height() > 19);
+    QVERIFY2(text->height() >= text->fontMetrics().height(), "the text is not cut");
+    QVERIFY(bar->rect().contains(text->geometry()));
+}
+
 void TestMainWindow::firstStartStoresTheDefaults()
 {
     MainWindowFixture fixture;
@@ -200,6 +293,45 @@ void TestMainWindow::storedPreferencesAreApplied()
     QVERIFY(form.numbers());
     QCOMPARE(form.addressList()->columns(), 5);
     QCOMPARE(form.prefs().Listmax, QStringLiteral("250"));
+}
+
+void TestMainWindow::storedColumnCountLaysOutTheList_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("scrollsDown");
+    QTest::newRow("0: one plain column") << "0" << 0 << true;
+    QTest::newRow("-2: one plain column") << "-2" << 0 << true;
+    QTest::newRow("1: one column of the multi-column kind") << "1" << 1 << false;
+    QTest::newRow("4") << "4" << 4 << false;
+}
+
+void TestMainWindow::storedColumnCountLaysOutTheList()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, columns);
+    QFETCH(bool, scrollsDown);
+    MainWindowFixture fixture;
+    fixture.presetStore({{"Columns", stored}});
+    TForm1& form = fixture.window();
+    QStringList entries;
+    for (int i = 0; i < 300; ++i)
+        entries.append(QString::fromLatin1(addressNumber(i)));
+    setList(form, entries);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TListBoxTabs* list = form.addressList();
+    QCOMPARE(list->columns(), columns);
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0 || list->horizontalScrollBar()->maximum() > 0);
+
+    // A plain list puts every entry under the one before and scrolls down; a multi-column one
+    // continues in the next column and scrolls sideways.
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const QRect last = list->visualRect(list->model()->index(299, 0));
+    QCOMPARE(last.left() == first.left(), scrollsDown);
+    QCOMPARE(list->verticalScrollBar()->maximum() > 0, scrollsDown);
+    QCOMPARE(list->horizontalScrollBar()->maximum() > 0, !scrollsDown);
+    QCOMPARE(form.prefs().Columns, stored);
 }
 
 void TestMainWindow::damagedStoreIsReportedAndTheProgramStaysUsable()

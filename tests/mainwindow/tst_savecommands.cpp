@@ -418,8 +418,8 @@ void TestSaveCommands::failedWriteKeepsTheEarlierFile()
         QVERIFY(triggerAction(form, command));
     }
 
-    // Qt 6.4's QSaveFile::commit() succeeds after a short write, so writeText() must flush and
-    // check before committing; until it does, the short file replaces the earlier one unreported.
+    // The new content is written whole to a temporary file and only then put in the earlier
+    // file's place; a short write must be caught before that step, or it replaces it unreported.
     QCOMPARE(Dialogs::asked(), QStringList({expected.title, "Stream write error"}));
     QCOMPARE(readAll(earlier), QByteArray("earlier content\r\n"));
     QCOMPARE(filesIn(QFileInfo(earlier).absolutePath()), QStringList{"list.txt"});

@@ -10,16 +10,8 @@
 #include <sys/resource.h>
 
 using namespace sorvane;
+using sorvane::test::entriesOf;
 using sorvane::test::FileSizeLimit;
-
-namespace {
-
-QStringList entriesOf(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-} // namespace
 
 class TestLineWriter : public QObject {
     Q_OBJECT

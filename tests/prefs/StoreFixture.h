@@ -11,12 +11,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace sorvane::test {
 
 inline const QStringList& storedNames()
 {
     static const QStringList names = {"Autosave", "Columns", "Default Open Dir", "Default Save Dir", "Delimiter",
-                                      "Maximise", "Numbers", "Textid",           "Listmax"};
+                                      "Maximise", "Numbers", "Textid",           "Listmax",          "DeepScan"};
     return names;
 }
 
@@ -55,6 +57,15 @@ struct StoreFixture {
     bool hasStored(const QString& valueName) const
     {
         return QSettings(storeFile(), QSettings::IniFormat).contains(valueName);
+    }
+    // A reader of the store file that has never seen it: QSettings keeps the files it has read,
+    // so it reads a copy under a new name.
+    std::unique_ptr<QSettings> freshReader() const
+    {
+        static int copies = 0;
+        const QString copy = root.path() + QStringLiteral("/fresh-%1.ini").arg(++copies);
+        QFile::copy(storeFile(), copy);
+        return std::make_unique<QSettings>(copy, QSettings::IniFormat);
     }
 };
 

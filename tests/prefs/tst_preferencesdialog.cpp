@@ -19,10 +19,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -59,6 +61,34 @@ void clickItem(RadioGroup* group, int index)
                       QPoint(item->layoutDirection() == Qt::LeftToRight ? 6 : item->width() - 6, item->height() / 2));
 }
 
+enum class SpinInput { Key, Wheel, UpButton };
+
+// The user's input on a spinner: a key, one notch of the wheel upwards or a click on the up arrow.
+void spin(UpDownBox* spinner, SpinInput input, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    switch (input) {
+    case SpinInput::Key:
+        QTest::keyClick(spinner, key, modifiers);
+        break;
+    case SpinInput::Wheel: {
+        const QPointF centre = QRectF(spinner->rect()).center();
+        QWheelEvent wheel(centre, spinner->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(spinner, &wheel);
+        break;
+    }
+    case SpinInput::UpButton: {
+        QStyleOptionSpinBox option;
+        option.initFrom(spinner);
+        option.subControls = QStyle::SC_All;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = spinner->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spinner);
+        QTest::mouseClick(spinner, Qt::LeftButton, modifiers, up.center());
+        break;
+    }
+    }
+}
+
 } // namespace
 
 class TestPreferencesDialog : public QObject {
@@ -76,6 +106,8 @@ private slots:
     void preview();
     void listLengthSpinner();
     void columnSpinner();
+    void spinnersMoveOneStepByArrowsOnly_data();
+    void spinnersMoveOneStepByArrowsOnly();
     void pickerOpensOnlyWhatIsOpened();
 
     void closeWritesAllNine();
@@ -389,6 +421,49 @@ void TestPreferencesDialog::columnSpinner()
     QCOMPARE(seen, QStringList({"4", "5", "5", "4", "3", "2", "1", "1", "1"}));
 }
 
+void TestPreferencesDialog::spinnersMoveOneStepByArrowsOnly_data()
+{
+    QTest::addColumn<SpinInput>("input");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("steps");
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Up") << SpinInput::Key << Qt::Key_Up << none << 1;
+    QTest::newRow("Down") << SpinInput::Key << Qt::Key_Down << none << -1;
+    QTest::newRow("Ctrl+Up") << SpinInput::Key << Qt::Key_Up << Qt::KeyboardModifiers(Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Down") << SpinInput::Key << Qt::Key_Down << Qt::KeyboardModifiers(Qt::ControlModifier) << -1;
+    QTest::newRow("Page Up") << SpinInput::Key << Qt::Key_PageUp << none << 0;
+    QTest::newRow("Page Down") << SpinInput::Key << Qt::Key_PageDown << none << 0;
+    QTest::newRow("Ctrl+Page Up") << SpinInput::Key << Qt::Key_PageUp << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                  << 0;
+    QTest::newRow("up arrow button") << SpinInput::UpButton << Qt::Key_unknown << none << 1;
+    QTest::newRow("Ctrl+up arrow button")
+        << SpinInput::UpButton << Qt::Key_unknown << Qt::KeyboardModifiers(Qt::ControlModifier) << 1;
+    QTest::newRow("wheel") << SpinInput::Wheel << Qt::Key_unknown << none << 0;
+    QTest::newRow("Ctrl+wheel") << SpinInput::Wheel << Qt::Key_unknown << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                << 0;
+}
+
+void TestPreferencesDialog::spinnersMoveOneStepByArrowsOnly()
+{
+    QFETCH(SpinInput, input);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, steps);
+    TForm4 form;
+    QVERIFY(fillPreferences(form, m_pref, nullptr));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.UpDown1->setValue(15000);
+    form.UpDown2->setValue(3);
+
+    spin(form.UpDown1, input, key, modifiers);
+    spin(form.UpDown2, input, key, modifiers);
+
+    QCOMPARE(form.UpDown1->value(), 15000 + 100 * steps);
+    QCOMPARE(form.UpDown2->value(), 3 + steps);
+}
+
 void TestPreferencesDialog::pickerOpensOnlyWhatIsOpened()
 {
     const QString in = m_startupDir + QStringLiteral("/in");
@@ -441,7 +516,8 @@ void TestPreferencesDialog::closeWritesAllNine()
     QVERIFY(!outcome.numbers);
     QCOMPARE(outcome.columns, 3);
 
-    const QStringList expected = {"", "3", m_startupDir, m_startupDir, "3", "", "", "0", "30000"};
+    // DeepScan has no box in the dialog yet: it is written back as it was read.
+    const QStringList expected = {"", "3", m_startupDir, m_startupDir, "3", "", "", "0", "30000", ""};
     QStringList stored;
     for (const QString& name : sorvane::test::storedNames()) {
         QVERIFY2(m_store->hasStored(name), qPrintable(name));

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QPoint>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 
@@ -20,7 +22,7 @@ using sorvane::test::StoreFixture;
 
 namespace {
 
-// Sets all nine settings to distinct texts.
+// Sets all ten settings to distinct texts.
 void fillRecord(TPLVXPrefSorvPro& pref, const QString& tag)
 {
     pref.Autosave = tag + QStringLiteral("-autosave");
@@ -32,13 +34,32 @@ void fillRecord(TPLVXPrefSorvPro& pref, const QString& tag)
     pref.Numbers = tag + QStringLiteral("-numbers");
     pref.Textid = tag + QStringLiteral("-textid");
     pref.Listmax = tag + QStringLiteral("-listmax");
+    pref.DeepScan = tag + QStringLiteral("-deepscan");
 }
 
-// The nine settings in reading order.
+// The notice of a save that had to leave entries of the store out.
+QString removedMessage(const QString& file, const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << u'"' + name + u'"';
+    return QStringLiteral("These entries of settings file %1 could not be stored again and were removed: %2")
+        .arg(file, quoted.join(QStringLiteral(", ")));
+}
+
+// The ten settings in reading order.
 QStringList settingsOf(const TPLVXPrefSorvPro& pref)
 {
-    return {pref.Autosave, pref.Columns, pref.Openfrom, pref.Saveto, pref.Delimiter,
-            pref.Maximise, pref.Numbers, pref.Textid,   pref.Listmax};
+    return {pref.Autosave, pref.Columns, pref.Openfrom, pref.Saveto,  pref.Delimiter,
+            pref.Maximise, pref.Numbers, pref.Textid,   pref.Listmax, pref.DeepScan};
+}
+
+// The settings a new record loads from the store; none when the load fails.
+QStringList loadedSettings(QString* error = nullptr)
+{
+    TPLVXPrefSorvPro pref;
+    StoreFixture::name(pref);
+    return pref.LoadPrefs(error) ? settingsOf(pref) : QStringList();
 }
 
 } // namespace
@@ -66,12 +87,18 @@ private slots:
     void damagedStoreIsReportedAndKept();
     void keyThatCannotBeCreated();
     void dataThatCannotBeSet();
+    void handEditedStoreSurvivesSaving_data();
+    void handEditedStoreSurvivesSaving();
+    void settingThatCannotBeStoredAgain();
+    void startupTellsWhatItRemoved();
 
     void startupReplacesMissingDirectories();
     void startupLeavesPresentValuesAlone();
     void startupSwitches_data();
     void startupSwitches();
     void startupStopsAtNonIntegerColumns();
+    void startupFillsDeepScanOnlyWhenEmpty_data();
+    void startupFillsDeepScanOnlyWhenEmpty();
     void startupReportsFailedSave();
 };
 
@@ -125,8 +152,8 @@ void TestPrefStore::messages()
 
 void TestPrefStore::publishedProperties()
 {
-    const QStringList expected = {"Autosave", "Columns", "Openfrom", "Saveto", "Delimiter",   "Maximise",
-                                  "Numbers",  "Textid",  "Listmax",  "Vendor", "Program_name"};
+    const QStringList expected = {"Autosave", "Columns", "Openfrom", "Saveto",   "Delimiter", "Maximise",
+                                  "Numbers",  "Textid",  "Listmax",  "DeepScan", "Vendor",    "Program_name"};
     const QMetaObject& meta = TPLVXPrefSorvPro::staticMetaObject;
     QStringList published;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
@@ -150,7 +177,7 @@ void TestPrefStore::firstStartReadsEmptyAndCreatesVendorFolder()
     QString error;
     QVERIFY(pref.LoadPrefs(&error));
     QCOMPARE(error, QString());
-    QCOMPARE(settingsOf(pref), QStringList(9, QString()));
+    QCOMPARE(settingsOf(pref), QStringList(10, QString()));
     QVERIFY(QFileInfo(store.vendorFolder()).isDir());
     QVERIFY(!QFileInfo::exists(store.storeFile()));
     QCOMPARE(pref.storeFile(), store.storeFile());
@@ -172,7 +199,7 @@ void TestPrefStore::firstStartStoresTheDefaults()
     QCOMPARE(settings.saveDirectory, startupDir);
     QVERIFY(!settings.columns.has_value());
 
-    const QStringList expected = {"", "3", startupDir, startupDir, "0", "", "", "0", "30000"};
+    const QStringList expected = {"", "3", startupDir, startupDir, "0", "", "", "0", "30000", "0"};
     QStringList stored;
     for (const QString& name : sorvane::test::storedNames()) {
         QVERIFY2(store.hasStored(name), qPrintable(name));
@@ -194,12 +221,13 @@ void TestPrefStore::loadReadsEveryValue()
                              "Maximise=No\n"
                              "Numbers=@@Yes\n"
                              "Textid=1\n"
-                             "Listmax=@String(250\\0junk)\n"));
+                             "Listmax=@String(250\\0junk)\n"
+                             "DeepScan=1\n"));
     TPLVXPrefSorvPro pref;
     StoreFixture::name(pref);
     QVERIFY(pref.LoadPrefs());
     // The text of a value ends at its first NUL character.
-    const QStringList expected = {"Yes", "4", "/home/u/in", "/home/u/out, old", "2", "No", "@Yes", "1", "250"};
+    const QStringList expected = {"Yes", "4", "/home/u/in", "/home/u/out, old", "2", "No", "@Yes", "1", "250", "1"};
     QCOMPARE(settingsOf(pref), expected);
 }
 
@@ -236,10 +264,7 @@ void TestPrefStore::saveWritesEveryValueAndReloads()
     QCOMPARE(store.stored("Autosave"), text);
     QCOMPARE(store.stored("Columns"), QStringLiteral("old-columns"));
 
-    TPLVXPrefSorvPro reread;
-    StoreFixture::name(reread);
-    QVERIFY(reread.LoadPrefs());
-    QCOMPARE(settingsOf(reread), settingsOf(pref));
+    QCOMPARE(loadedSettings(), settingsOf(pref));
 }
 
 void TestPrefStore::offSettingIsStoredEmptyNotDeleted()
@@ -301,6 +326,7 @@ void TestPrefStore::invalidDataTypeStopsLoading_data()
     QTest::newRow("list in Columns") << QByteArray("Columns=1, 2") << "Columns" << 1;
     QTest::newRow("variant in Columns") << QByteArray("Columns=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)") << "Columns" << 1;
     QTest::newRow("byte array in Listmax") << QByteArray("Listmax=@ByteArray(30000)") << "Listmax" << 8;
+    QTest::newRow("list in DeepScan") << QByteArray("DeepScan=0, 1") << "DeepScan" << 9;
     QTest::newRow("invalid in Autosave") << QByteArray("Autosave=@Invalid()") << "Autosave" << 0;
     QTest::newRow("rectangle in Default Open Dir")
         << QByteArray("Default%20Open%20Dir=@Rect(0 0 1 1)") << "Default Open Dir" << 2;
@@ -375,6 +401,7 @@ void TestPrefStore::damagedStoreIsReportedAndKept()
     QCOMPARE(startup.Columns, QStringLiteral("3"));
     QCOMPARE(startup.Delimiter, QStringLiteral("0"));
     QCOMPARE(startup.Textid, QStringLiteral("0"));
+    QCOMPARE(startup.DeepScan, QStringLiteral("0"));
     if (folderInstead)
         QVERIFY(QFileInfo(store.storeFile()).isDir());
     else
@@ -454,6 +481,115 @@ void TestPrefStore::dataThatCannotBeSet()
     StoreFixture::name(reread);
     QVERIFY(reread.LoadPrefs());
     QCOMPARE(reread.Columns, QStringLiteral("saved-columns"));
+}
+
+void TestPrefStore::handEditedStoreSurvivesSaving_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QVariantMap>("kept");    // foreign entries that read back the same after saving
+    QTest::addColumn<QStringList>("removed"); // foreign entries the save leaves out, and names
+
+    const QByteArray own = "[General]\nColumns=4\nListmax=250\nDefault%20Save%20Dir=/home/u/out\n";
+    QTest::newRow("slash ending a name") << own + "[Other]\nx/=y\nz=1\n"
+                                         << QVariantMap{{"Other/z", "1"}} << QStringList{"Other/x/"};
+    QTest::newRow("escaped slash ending a name") << own + "[Other]\nx%2f=y\n"
+                                                 << QVariantMap() << QStringList{"Other/x/"};
+    QTest::newRow("name of three slashes") << own + "[Other]\n%2F%2F%2F=y\nz=1\n"
+                                           << QVariantMap{{"Other/z", "1"}} << QStringList{"Other////"};
+    QTest::newRow("slash ending a name in the first group, which reads back")
+        << "[General]\nx/=y\n" + own << QVariantMap() << QStringList();
+    QTest::newRow("group that only General names") << own + "[%GENERAL]\nk=1\n[Other]\nz=2\n"
+                                                   << QVariantMap{{"Other/z", "2"}} << QStringList{"GENERAL/k"};
+    QTest::newRow("backslash before a setting's name") << own + "[General]\n\\Autosave=foreign\nAutosave=Yes\n"
+                                                       << QVariantMap() << QStringList{"/Autosave"};
+    QTest::newRow("unpaired surrogate in a foreign value")
+        << own + "[Other]\nk=\\xd800\nz=\\xd83d\\xde00\n"
+        << QVariantMap{{"Other/z", QString::fromUtf8("\U0001F600")}} << QStringList{"Other/k"};
+    QTest::newRow("foreign groups, lists, quotes and escapes")
+        << own + "; a comment\n[Other]\nlist=a, \"b,c\", d\nquoted=\" padded \"\nescaped=tab\\there\\nline\n"
+                 "point=@Point(1 2)\nbytes=@ByteArray(\\x1\\xff)\nlatin=caf\\xe9\n[Other%20Group]\nk=v\n"
+        << QVariantMap{{"Other/list", QStringList{"a", "b,c", "d"}},
+                       {"Other/quoted", " padded "},
+                       {"Other/escaped", "tab\there\nline"},
+                       {"Other/point", QPoint(1, 2)},
+                       {"Other/bytes", QByteArray("\x01\xff")},
+                       {"Other/latin", QString::fromUtf8("caf\u00e9")},
+                       {"Other Group/k", "v"}}
+        << QStringList();
+    QTest::newRow("names with empty parts that read back the same") << own + "[Other]\n\\\\k=v\n[Other\\\\]\nj=w\n"
+                                                                    << QVariantMap() << QStringList();
+}
+
+void TestPrefStore::handEditedStoreSurvivesSaving()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QVariantMap, kept);
+    QFETCH(QStringList, removed);
+    StoreFixture store;
+    QVERIFY(store.writeStore(content));
+    TPLVXPrefSorvPro pref;
+    StoreFixture::name(pref);
+    QString error;
+    QVERIFY2(pref.LoadPrefs(&error), qPrintable(error));
+    const QStringList loaded = settingsOf(pref);
+
+    QVERIFY(pref.SavePrefs(&error));
+    QCOMPARE(error, removed.isEmpty() ? QString() : removedMessage(store.storeFile(), removed));
+
+    // The saved store loads without complaint, with the same settings and every foreign entry
+    // that could be kept.
+    error.clear();
+    QCOMPARE(loadedSettings(&error), loaded);
+    QCOMPARE(error, QString());
+    const auto fresh = store.freshReader();
+    QCOMPARE(fresh->status(), QSettings::NoError);
+    for (auto entry = kept.cbegin(); entry != kept.cend(); ++entry)
+        QCOMPARE(fresh->value(entry.key()), entry.value());
+    for (const QString& name : removed)
+        QVERIFY2(!fresh->allKeys().contains(name), qPrintable(name));
+
+    // Saving it once more changes nothing and tells nothing.
+    const QByteArray saved = store.storeBytes();
+    QVERIFY(pref.SavePrefs(&error));
+    QCOMPARE(error, QString());
+    QCOMPARE(store.storeBytes(), saved);
+}
+
+void TestPrefStore::settingThatCannotBeStoredAgain()
+{
+    // An unpaired surrogate reads into a setting, but no text written to the store reads back as it.
+    StoreFixture store;
+    const QByteArray content = "[General]\nColumns=4\nTextid=\\xdc00\n[Other]\nx/=y\n";
+    QVERIFY(store.writeStore(content));
+    TPLVXPrefSorvPro pref;
+    StoreFixture::name(pref);
+    QVERIFY(pref.LoadPrefs());
+    QCOMPARE(pref.Textid, QString(QChar(0xdc00)));
+
+    QString error;
+    QVERIFY(!pref.SavePrefs(&error));
+    QCOMPARE(error, QStringLiteral("Failed to set data for 'Textid'"));
+    QCOMPARE(store.storeBytes(), content);
+    QCOMPARE(loadedSettings(), settingsOf(pref));
+}
+
+void TestPrefStore::startupTellsWhatItRemoved()
+{
+    StoreFixture store;
+    QVERIFY(store.writeStore("[General]\nColumns=2\n[Other]\nx/=y\n"));
+    TPLVXPrefSorvPro pref;
+    StoreFixture::name(pref);
+    StartupSettings settings = loadStartupSettings(pref, store.root.path());
+    QCOMPARE(settings.error, removedMessage(store.storeFile(), {"Other/x/"}));
+    QCOMPARE(settings.columns, std::optional<int>(2));
+
+    // The next start finds a store it can read and has nothing to tell.
+    TPLVXPrefSorvPro next;
+    StoreFixture::name(next);
+    settings = loadStartupSettings(next, store.root.path());
+    QCOMPARE(settings.error, QString());
+    QCOMPARE(next.Columns, QStringLiteral("2"));
+    QCOMPARE(next.Listmax, QStringLiteral("30000"));
 }
 
 void TestPrefStore::startupReplacesMissingDirectories()
@@ -550,7 +686,36 @@ void TestPrefStore::startupStopsAtNonIntegerColumns()
     QCOMPARE(pref.Columns, QStringLiteral("three"));
     QCOMPARE(pref.Delimiter, QString());
     QCOMPARE(pref.Textid, QString());
+    QCOMPARE(pref.DeepScan, QString());
     QCOMPARE(store.storeBytes(), content);
+}
+
+void TestPrefStore::startupFillsDeepScanOnlyWhenEmpty_data()
+{
+    QTest::addColumn<QByteArray>("line"); // of the store file before start-up
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first start") << QByteArray() << "0";
+    QTest::newRow("empty") << QByteArray("DeepScan=") << "0";
+    QTest::newRow("off") << QByteArray("DeepScan=0") << "0";
+    QTest::newRow("on") << QByteArray("DeepScan=1") << "1";
+    QTest::newRow("hand-edited text is kept") << QByteArray("DeepScan=yes") << "yes";
+}
+
+void TestPrefStore::startupFillsDeepScanOnlyWhenEmpty()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, expected);
+    StoreFixture store;
+    QVERIFY(store.writeStore("[General]\nColumns=4\nListmax=250\n" + line + '\n'));
+    TPLVXPrefSorvPro pref;
+    StoreFixture::name(pref);
+    const StartupSettings settings = loadStartupSettings(pref, store.root.path());
+    QCOMPARE(settings.error, QString());
+    QCOMPARE(pref.DeepScan, expected);
+    QCOMPARE(store.stored("DeepScan"), expected);
+    // The other settings are read and kept as before.
+    QCOMPARE(store.stored("Columns"), QStringLiteral("4"));
+    QCOMPARE(store.stored("Listmax"), QStringLiteral("250"));
 }
 
 void TestPrefStore::startupReportsFailedSave()

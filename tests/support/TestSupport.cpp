@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstdio>
 
 namespace sorvane::test {
 
@@ -14,6 +15,18 @@ QByteArray readAll(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray readRaw(const QByteArray& name)
+{
+    QByteArray bytes;
+    if (std::FILE* file = std::fopen(name.constData(), "rb")) {
+        char buffer[4096];
+        for (size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.append(buffer, static_cast<qsizetype>(count));
+        std::fclose(file);
+    }
+    return bytes;
 }
 
 QByteArray crlfLines(const QByteArrayList& lines)
@@ -29,6 +42,11 @@ bool writeAll(const QString& fileName, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList entriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t limit)
