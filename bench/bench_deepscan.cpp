@@ -10,7 +10,7 @@
 // sorvane-decode beside this program.
 //
 // The last line holds key=value pairs for scripts.
-#include "BenchStats.h"
+#include "BenchTiming.h"
 #include "harvest/AddressOrder.h"
 #include "harvest/ScanRun.h"
 

@@ -24,7 +24,7 @@ void CliHooks::error(const QString& message)
 void CliHooks::deepProblem(const QString& path, const QString& member, const QString& what)
 {
     const QString inside = member.isEmpty() ? QString() : member + QStringLiteral(": ");
-    printLine(m_err, path + QStringLiteral(": ") + inside + what, m_names);
+    printLine(m_err, encodeFileName(path + QStringLiteral(": ") + inside + what));
 }
 
 } // namespace sorvane::cli

@@ -995,7 +995,7 @@ void SorvaneScanTest::deepProblemLines()
     std::FILE* err = std::tmpfile();
     QVERIFY(err);
     const auto closeErr = qScopeGuard([err] { std::fclose(err); });
-    sorvane::cli::CliHooks hooks(err, nullptr);
+    sorvane::cli::CliHooks hooks(err);
     hooks.deepProblem(QStringLiteral("dir/in.zip"), member, QStringLiteral("read error"));
     std::rewind(err);
     char buffer[256] = {};
