@@ -30,4 +30,15 @@ void addContainerDecoders(DecoderRegistry& registry)
     registry.add(mailDecoder());
 }
 
+const DecoderRegistry& deepScanDecoders()
+{
+    static const DecoderRegistry registry = [] {
+        DecoderRegistry made;
+        addContainerDecoders(made);
+        addTextDecoders(made);
+        return made;
+    }();
+    return registry;
+}
+
 } // namespace sorvane

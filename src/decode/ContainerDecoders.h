@@ -9,4 +9,9 @@ class DecoderRegistry;
 // (known by its header fields) last. A worker adds them before the text decoders.
 void addContainerDecoders(DecoderRegistry& registry);
 
+// Every decoder of the deep scan, in the order the dispatcher tries them: the containers', then
+// the text formats'. Made once; safe to share between threads, as finding a decoder changes
+// nothing.
+const DecoderRegistry& deepScanDecoders();
+
 } // namespace sorvane

@@ -67,10 +67,10 @@ QString ZipEndCheck::problem(qint64 entriesRead) const
     qint64 size = qint64(little(m_tail, at + 12, 4));
     qint64 offset = qint64(little(m_tail, at + 16, 4));
     qint64 end = tailStart + at;
-    if (entries == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
-        const qsizetype locator = at - kZip64LocatorSize;
-        if (!signatureAt(m_tail, locator, "PK\6\7"))
-            return QStringLiteral("damaged zip directory: its zip64 end record is missing");
+    // A zip64 end record, where there is one, lies between the directory and the end record and
+    // holds the true figures.
+    const qsizetype locator = at - kZip64LocatorSize;
+    if (signatureAt(m_tail, locator, "PK\6\7")) {
         end = qint64(little(m_tail, locator + 8, 8));
         const qsizetype record = end - tailStart;
         if (end < tailStart || record + kZip64EndSize > m_tail.size() || !signatureAt(m_tail, record, "PK\6\6"))
@@ -78,10 +78,12 @@ QString ZipEndCheck::problem(qint64 entriesRead) const
         entries = qint64(little(m_tail, record + 32, 8));
         size = qint64(little(m_tail, record + 40, 8));
         offset = qint64(little(m_tail, record + 48, 8));
+    } else if (entries == 0xFFFF || size == 0xFFFFFFFF || offset == 0xFFFFFFFF) {
+        return QStringLiteral("damaged zip directory: its zip64 end record is missing");
     }
-    const qint64 start = end - size;
-    if (size < 0 || start < 0 || start != offset)
+    if (size < 0 || size > end || end - size != offset)
         return QStringLiteral("damaged zip directory: its place in the archive is wrong");
+    const qint64 start = end - size;
     const QString damage = checkDirectory(start, end, entries);
     if (!damage.isEmpty())
         return damage;

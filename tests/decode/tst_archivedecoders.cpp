@@ -86,6 +86,8 @@ void TestArchiveDecoders::formatsGiveTheirMembers_data()
     QTest::newRow("zip") << makeArchive("zip", kMembers) << QByteArray("zip") << kMemberAddresses;
     QTest::newRow("zip, stored") << makeArchive("zip", kMembers, nullptr, "zip:compression=store") << QByteArray("zip")
                                  << kMemberAddresses;
+    QTest::newRow("zip64") << makeArchive("zip", kMembers, nullptr, "zip:zip64") << QByteArray("zip")
+                           << kMemberAddresses;
     QTest::newRow("ustar") << makeArchive("ustar", kMembers) << QByteArray("tar") << kMemberAddresses;
     QTest::newRow("pax") << makeArchive("pax", kMembers) << QByteArray("tar") << kMemberAddresses;
     QTest::newRow("gnutar") << makeArchive("gnutar", kMembers) << QByteArray("tar") << kMemberAddresses;
@@ -206,6 +208,10 @@ void TestArchiveDecoders::zipWithDamagedEndStillGivesItsEntries_data()
     wrongOffset[end + 16] = char(wrongOffset[end + 16] + 1);
     QTest::newRow("offset wrong") << wrongOffset << "damaged zip directory: its place in the archive is wrong"
                                   << kMemberAddresses;
+    QByteArray zip64 = makeArchive("zip", kMembers, nullptr, "zip:zip64");
+    zip64.replace(zip64.lastIndexOf("PK\6\6"), 4, "XXXX");
+    QTest::newRow("zip64 end record smashed")
+        << zip64 << "damaged zip directory: its zip64 end record is missing" << kMemberAddresses;
     QByteArray commented = zip;
     commented[end + 20] = 7;
     commented += "comment";

@@ -1,4 +1,5 @@
 #include "ContainerFixtures.h"
+#include "GeneratedTar.h"
 
 #include <QTest>
 
@@ -8,18 +9,6 @@ using namespace sorvane;
 using namespace sorvane::test;
 
 namespace {
-
-// The container decoders, then the text decoders, as the worker registers them.
-const DecoderRegistry& fullRegistry()
-{
-    static const DecoderRegistry registry = [] {
-        DecoderRegistry made;
-        addContainerDecoders(made);
-        addTextDecoders(made);
-        return made;
-    }();
-    return registry;
-}
 
 QByteArray utf16le(QByteArrayView latin1)
 {
@@ -50,68 +39,14 @@ QByteArray mboxWithAttachment(const QByteArray& fileName, const QByteArray& cont
            fileName + "\"\n\n" + base64Lines(content) + "--b--\n";
 }
 
-// A tar archive of one member of `size` bytes, made as it is read: an address at the member's
-// start and end, text between.
-class GeneratedTar final : public ByteStream {
-public:
-    explicit GeneratedTar(qint64 size) : m_size(size)
-    {
-        QByteArray header(512, '\0');
-        header.replace(0, 7, "big.txt");
-        header.replace(100, 7, "0000644");
-        header.replace(124, 11, QByteArray::number(size, 8).rightJustified(11, '0'));
-        header.replace(136, 11, "00000000000");
-        header[156] = '0';
-        header.replace(257, 6, QByteArray("ustar\0", 6));
-        header.replace(263, 2, "00");
-        header.replace(148, 8, "        ");
-        int sum = 0;
-        for (const char c : header)
-            sum += static_cast<unsigned char>(c);
-        header.replace(148, 7, QByteArray::number(sum, 8).rightJustified(6, '0') + '\0');
-        m_head = header + "start@example.org\n";
-        m_tail = "\nend@example.org\n";
-        m_total = 512 + ((size + 511) / 512) * 512 + 1024;
-    }
-
-    qint64 read(char* data, qint64 maxSize) override
-    {
-        const qint64 count = std::min(maxSize, m_total - m_position);
-        const qint64 end = m_position + count;
-        for (qint64 at = m_position; at < end;) {
-            const QByteArrayView piece = pieceAt(at).first(std::min<qint64>(pieceAt(at).size(), end - at));
-            std::copy_n(piece.data(), piece.size(), data + (at - m_position));
-            at += piece.size();
-        }
-        m_position = end;
-        return count;
-    }
-
-private:
-    // The bytes from `at` on, as far as they are alike.
-    QByteArrayView pieceAt(qint64 at) const
-    {
-        static const QByteArray kLine = QByteArray("abcdefghijklmnopqrstuvwxyz").repeated(3).left(63) + '\n';
-        static const QByteArray kZeros(512, '\0');
-        const qint64 member = at - 512;
-        if (at < m_head.size())
-            return QByteArrayView(m_head).sliced(at);
-        if (member >= m_size)
-            return QByteArrayView(kZeros).first(std::min<qint64>(kZeros.size(), m_total - at));
-        const qint64 tailStart = m_size - m_tail.size();
-        if (member >= tailStart)
-            return QByteArrayView(m_tail).sliced(member - tailStart);
-        return QByteArrayView(kLine)
-            .sliced(member % kLine.size())
-            .first(std::min<qint64>(kLine.size() - member % kLine.size(), tailStart - member));
-    }
-
-    QByteArray m_head;
-    QByteArray m_tail;
-    const qint64 m_size;
-    qint64 m_total;
-    qint64 m_position = 0;
-};
+// Memory figures say little under AddressSanitizer, which holds freed memory back for a while.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 qint64 peakKilobytes()
 {
@@ -139,8 +74,8 @@ void TestContainers::compoundFileTextIsFound()
                             utf16le("Dear kaja.moss@example.org,") + QByteArray(8, '\x01') + "ask lars@example.com" +
                             QByteArray(8, '\xFF');
     QCOMPARE(claimedBy(file), QByteArray("compound file"));
-    QCOMPARE(decodeBytes(file, fullRegistry(), Level::File).addresses, QByteArrayList{"kaja.moss@example.org"});
-    QCOMPARE(decodeBytes(file, fullRegistry(), Level::Member).addresses,
+    QCOMPARE(decodeBytes(file, deepScanDecoders(), Level::File).addresses, QByteArrayList{"kaja.moss@example.org"});
+    QCOMPARE(decodeBytes(file, deepScanDecoders(), Level::Member).addresses,
              (QByteArrayList{"kaja.moss@example.org", "lars@example.com"}));
 }
 
@@ -149,7 +84,7 @@ void TestContainers::addressFoundFiveLevelsDown()
 {
     const QByteArray bundle =
         makeArchive("ustar", {{"docs/docs.zip", makeArchive("zip", {{"report.docx", wordDocument()}})}}, "gzip");
-    const Decoded decoded = decodeBytes(mboxWithAttachment("bundle.tar.gz", bundle), fullRegistry(), Level::File);
+    const Decoded decoded = decodeBytes(mboxWithAttachment("bundle.tar.gz", bundle), deepScanDecoders(), Level::File);
     QCOMPARE(decoded.addresses, (QByteArrayList{"ann@example.com", "jane.doe@example.org"}));
     QCOMPARE(decoded.problems, QStringList{});
     QVERIFY(decoded.rawScanReplaced);
@@ -161,7 +96,7 @@ void TestContainers::reportsNameTheWholePath()
     const QByteArray document = wordDocument({{"word/media/old.log.gz", log.first(log.size() / 2)}});
     const QByteArray bundle =
         makeArchive("ustar", {{"docs/docs.zip", makeArchive("zip", {{"report.docx", document}})}}, "gzip");
-    const Decoded decoded = decodeBytes(mboxWithAttachment("bundle.tar.gz", bundle), fullRegistry(), Level::File);
+    const Decoded decoded = decodeBytes(mboxWithAttachment("bundle.tar.gz", bundle), deepScanDecoders(), Level::File);
     QCOMPARE(decoded.addresses, (QByteArrayList{"ann@example.com", "jane.doe@example.org", "old@example.org"}));
     QCOMPARE(decoded.problems, QStringList{"message 1/bundle.tar.gz/gzip/docs/docs.zip/report.docx/"
                                            "word/media/old.log.gz: truncated gzip stream"});
@@ -181,12 +116,11 @@ void TestContainers::largeMemberStreamsThrough()
     // Each level charges what it reads: the archive's bytes and the member's.
     DecodeLimits limits;
     limits.maxDecodedBytes = qint64(4) << 30;
-    DecodeContext context(fullRegistry(), limits, Recognizer::lettersOnly(), collect, problems);
+    DecodeContext context(deepScanDecoders(), limits, Recognizer::lettersOnly(), collect, problems);
     context.decodeStream(tar, QStringLiteral("big.tar"));
     QCOMPARE(sortedUnique(found), (QByteArrayList{"end@example.org", "start@example.org"}));
-#if !defined(__SANITIZE_ADDRESS__) && !__has_feature(address_sanitizer)
-    QCOMPARE_LT(peakKilobytes() - before, 64 * 1024);
-#endif
+    if (!kAddressSanitizer)
+        QCOMPARE_LT(peakKilobytes() - before, 64 * 1024);
 }
 
 QTEST_GUILESS_MAIN(TestContainers)
