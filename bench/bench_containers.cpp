@@ -12,7 +12,7 @@
 //   time sh -c "rg -z -o -e '[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+' FILE.gz | cat >/dev/null"
 // The last line holds key=value pairs for scripts.
 #include "../tests/decode/GeneratedTar.h"
-#include "BenchStats.h"
+#include "BenchTiming.h"
 #include "decode/ContainerDecoders.h"
 #include "decode/DecodeContext.h"
 #include "harvest/Recognizer.h"
