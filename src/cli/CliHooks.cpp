@@ -21,4 +21,10 @@ void CliHooks::error(const QString& message)
     printLine(m_err, encodeFileName(message));
 }
 
+void CliHooks::deepProblem(const QString& path, const QString& member, const QString& what)
+{
+    const QString inside = member.isEmpty() ? QString() : member + QStringLiteral(": ");
+    printLine(m_err, encodeFileName(path + QStringLiteral(": ") + inside + what));
+}
+
 } // namespace sorvane::cli

@@ -20,6 +20,8 @@ public:
 
     void entryScanned(int index, const QString& entry) override;
     void error(const QString& message) override;
+    // "PATH: MEMBER: what happened", or "PATH: what happened" for the file itself.
+    void deepProblem(const QString& path, const QString& member, const QString& what) override;
 
 private:
     std::FILE* m_err;

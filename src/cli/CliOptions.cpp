@@ -52,8 +52,6 @@ QByteArray checkCombination(const Options& options)
 {
     if ((!options.include.isEmpty() || !options.exclude.isEmpty()) && !options.recursive)
         return "--include and --exclude need -r (--recursive)";
-    if (options.deep && !kDeepScanAvailable)
-        return "deep scan not available in this build";
     return {};
 }
 
@@ -174,7 +172,7 @@ ParseResult parseArguments(const QByteArrayList& arguments)
 QString helpText()
 {
     const QString text = QStringLiteral(
-        "Usage: sorvane-scan [--numbers] [-r [--include GLOB]... [--exclude GLOB]...] [--stats]\n"
+        "Usage: sorvane-scan [--numbers] [--deep] [-r [--include GLOB]... [--exclude GLOB]...] [--stats]\n"
         "                    [--list FILE] [--listmax N] [--overflow-dir DIR] [FILE | --remove FILE]...\n"
         "Harvests e-mail addresses from files, in the order given, and prints the sorted,\n"
         "duplicate-free address list on standard output, one address per line.\n"
@@ -199,7 +197,11 @@ QString helpText()
         "                      found in the add-files, each file's distinct ones counted, list\n"
         "                      entries the remove-files took out, the final list's length, the\n"
         "                      whole run's time and bytes read per second in millions)\n"
-        "  --deep              decode documents, archives and mail: not available in this build\n"
+        "  --deep              also read what raw bytes hide: escapes of \"@\" and \".\", UTF-16 text,\n"
+        "                      and the documents, archives, compressed files and mail the\n"
+        "                      decoders know, in a separate process (sorvane-decode); a file\n"
+        "                      that cannot be decoded keeps what its raw bytes give, and each\n"
+        "                      problem is one line on standard error: FILE: MEMBER: what happened\n"
         "  --list FILE         start from the addresses in FILE, one per line (LF or CR LF);\n"
         "                      a line that is not an address is reported and skipped, and a\n"
         "                      line equal to an earlier one when letter case is ignored is passed over;\n"
@@ -213,6 +215,7 @@ QString helpText()
         "  --version           show the version and exit\n"
         "\n"
         "Standard error shows each file's scan list entry with its outcome, then any error.\n"
+        "Problems of --deep do not change the exit status.\n"
         "The order of the list is that of the user's locale (LANG), ignoring letter case.\n"
         "\n"
         "Exit status:\n"

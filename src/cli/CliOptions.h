@@ -37,7 +37,7 @@ struct Options {
     QByteArrayList include;           // --include patterns of the folder walk
     QByteArrayList exclude;           // --exclude patterns of the folder walk
     bool stats = false;               // a summary line on standard error at the end
-    bool deep = false;                // refused while kDeepScanAvailable is false
+    bool deep = false;                // decode documents, archives, mail, UTF-16 text and escapes
 };
 
 struct ParseResult {

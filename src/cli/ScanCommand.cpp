@@ -114,6 +114,13 @@ int runScan(const Options& options, std::FILE* out, std::FILE* err)
     const AddressOrder order{QLocale()};
     CliHooks hooks(err);
     ScanRun run(order, settingsFor(options), hooks);
+    if (options.deep && findDecodeWorker().isEmpty()) {
+        printLine(err,
+                  (QStringLiteral("sorvane-scan: --deep needs the decoding worker sorvane-decode, found in none of: ") +
+                   decodeWorkerFolders().join(QStringLiteral(", ")))
+                      .toUtf8());
+        return ExitUsage;
+    }
     if (!options.listFile.isEmpty() && !loadStartList(options.listFile, run.master(), err))
         return ExitUsage;
     QStringList fileList = entryList(options);

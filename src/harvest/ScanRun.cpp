@@ -1,5 +1,7 @@
 #include "harvest/ScanRun.h"
 
+#include "harvest/DeepScan.h"
+
 namespace sorvane {
 
 namespace {
@@ -14,6 +16,8 @@ ScanRun::ScanRun(const AddressOrder& order, const ScanSettings& settings, ScanRu
 {
     m_recognizer.numbers = settings.numbers;
 }
+
+ScanRun::~ScanRun() = default;
 
 ScanOutcome ScanRun::run(QStringList& fileList)
 {
@@ -57,6 +61,9 @@ QString ScanRun::scanandstore(const QString& entry)
     }
     m_hooks.updateform(true, source->size(), 0, kScanningMessage);
     m_hooks.scanningFile(path);
+    DeepScan* const deep = deepScan();
+    if (deep)
+        deep->begin(path, source->size(), m_recognizer.numbers);
     FileScanner scanner(m_recognizer.charset());
     const auto store = [this, removeFile](QByteArrayView address) {
         if (removeFile)
@@ -65,16 +72,30 @@ QString ScanRun::scanandstore(const QString& entry)
             additem(address);
     };
     qint64 bytesRead = 0;
-    const auto progress = [this, &bytesRead](qint64 position) {
+    const auto progress = [this, deep, &bytesRead](qint64 position) {
         bytesRead = position;
         m_hooks.progress(position);
+        if (deep)
+            deep->poll();
     };
     const bool completed = scanner.scan(*source, store, progress);
+    if (deep)
+        deep->finish(removeFile ? m_removals : m_newAddresses);
     m_totals.bytesRead += bytesRead;
     if (!removeFile)
         m_totals.addressesFound += m_newAddresses.size();
     ++(completed ? m_totals.filesCompleted : m_totals.filesDenied);
     return completed ? QString(kScanCompleted) : QString(kAccessDenied);
+}
+
+DeepScan* ScanRun::deepScan()
+{
+    if (!m_settings.deep || m_deep)
+        return m_deep.get();
+    if (m_workerOptions.program.isEmpty())
+        m_workerOptions.program = findDecodeWorker();
+    m_deep = std::make_unique<DeepScan>(m_order, m_workerOptions, m_hooks);
+    return m_deep.get();
 }
 
 void ScanRun::processremoves()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "harvest/AddressSet.h"
+#include "harvest/DecodeWorker.h"
 #include "harvest/FileScanner.h"
 #include "harvest/Recognizer.h"
 
@@ -18,12 +19,8 @@ struct ScanSettings {
     bool capacityCheck = true;                 // sorvane-scan without --listmax runs without it
     QString listmax = QStringLiteral("30000"); // converted at every use, as stored
     QString saveto;                            // folder of the numbered overflow files
-    bool deep = false;                         // decode what raw bytes hide (needs kDeepScanAvailable)
+    bool deep = false;                         // decode what raw bytes hide, in a worker process
 };
-
-// Whether this build can decode documents, archives and mail for a deep scan. Until it can, a
-// deep scan is refused where it is asked for, never run as a raw one.
-inline constexpr bool kDeepScanAvailable = false;
 
 // The display and dialog calls of a scan run. The desktop program supplies the progress window,
 // the caption bar, Displaystatus and the event-loop turn; sorvane-scan prints to standard error.
@@ -48,6 +45,10 @@ public:
     // An error that ends the run: "Cannot create file %s", "Stream write error" or
     // "'%s' is not a valid integer value".
     virtual void error(const QString& message);
+    // Deep scan: something in the file at path could not be decoded, or decoding stopped at a
+    // limit or failed; member names the part inside the file (empty for the file itself). The
+    // file keeps what was found and is scanned to its end all the same.
+    virtual void deepProblem(const QString& path, const QString& member, const QString& what);
 };
 
 struct ScanOutcome {
@@ -55,6 +56,8 @@ struct ScanOutcome {
     bool anyAccessDenied = false; // some entry got " - Access Denied"
     QString error;                // the message of the error that ended the run
 };
+
+class DeepScan;
 
 // What a run has done so far, for a summary.
 struct ScanTotals {
@@ -74,10 +77,22 @@ struct ScanTotals {
 // whole number) the run stops after the current file. That file's entry already carries its
 // suffix, so its removals are still applied before stopping; later entries stay pending. The
 // overflow-file count only counts files actually written.
+//
+// A deep run (ScanSettings::deep) scans each file's raw bytes as a raw run does and meanwhile has
+// the decoding worker read the same file; the worker's addresses join the file's set before the
+// file is merged or removed, so the order of merges, capacity checks and removals stays that of a
+// raw run. The worker is started at the run's first file that opens.
 class ScanRun {
 public:
     ScanRun(const AddressOrder& order, const ScanSettings& settings, ScanRunHooks& hooks,
             FileOpener& opener = defaultFileOpener());
+    ~ScanRun();
+    ScanRun(const ScanRun&) = delete;
+    ScanRun& operator=(const ScanRun&) = delete;
+
+    // The decoding worker of a deep run and its limits; an empty program is the one
+    // findDecodeWorker() finds. Set before run().
+    void setDecodeWorker(const DecodeWorkerOptions& options) { m_workerOptions = options; }
 
     // Drops finished entries of fileList, then runs every pending one, appending its suffix.
     ScanOutcome run(QStringList& fileList);
@@ -116,6 +131,7 @@ public:
 private:
     bool fail(const QString& message);
     void showRebuilding();
+    DeepScan* deepScan();
 
     const AddressOrder& m_order;
     ScanSettings m_settings;
@@ -128,6 +144,8 @@ private:
     int m_overflowCount = 0;
     ScanTotals m_totals;
     QString m_error;
+    DecodeWorkerOptions m_workerOptions;
+    std::unique_ptr<DeepScan> m_deep;
 };
 
 } // namespace sorvane

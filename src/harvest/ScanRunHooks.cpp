@@ -15,5 +15,6 @@ QString ScanRunHooks::askOverflowFile()
 }
 void ScanRunHooks::overflowDialogClosed(bool) {}
 void ScanRunHooks::error(const QString&) {}
+void ScanRunHooks::deepProblem(const QString&, const QString&, const QString&) {}
 
 } // namespace sorvane

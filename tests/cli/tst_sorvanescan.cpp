@@ -1,5 +1,7 @@
 // Runs the built sorvane-scan on small fixture files and checks its bytes and exit statuses.
 #include "TestSupport.h"
+#include "cli/CliHooks.h"
+#include "harvest/DecodeWorker.h"
 
 #include "cli/StartList.h"
 
@@ -115,6 +117,13 @@ private slots:
     void walkedNamesThatAreNotUtf8();
     void stats_data();
     void stats();
+
+    void deepScan_data();
+    void deepScan();
+    void deepProblemLines_data();
+    void deepProblemLines();
+    void deepScanNeedsTheWorker();
+    void deepScanOfANameThatIsNotUtf8();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -525,8 +534,6 @@ void SorvaneScanTest::usageErrors_data()
     QTest::newRow("include without argument") << QStringList{"-r", "in.txt", "--include"} << QByteArray("--include");
     QTest::newRow("empty exclude pattern")
         << QStringList{"-r", "--exclude=", "in.txt"} << QByteArray("--exclude needs a pattern");
-    QTest::newRow("deep scan") << QStringList{"--deep", "in.txt"}
-                               << QByteArray("deep scan not available in this build");
 }
 
 void SorvaneScanTest::usageErrors()
@@ -943,4 +950,94 @@ void SorvaneScanTest::stats()
 }
 
 QTEST_GUILESS_MAIN(SorvaneScanTest)
+void SorvaneScanTest::deepScan_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray entries = "a.txt + Plus  - Scan Completed\nb.txt + Plus  - Scan Completed\n";
+    QTest::newRow("decoded addresses join the list")
+        << QByteArray() << QByteArray("esc@example.com\nnext@example.com\nplain@example.com\n") << entries;
+    QTest::newRow("a crash is one line, the run goes on")
+        << QByteArray("crash:a.txt") << QByteArray("esc@example.com\nnext@example.com\nplain@example.com\n")
+        << "a.txt: decoding failed: the worker crashed (signal 6: Aborted)\n" + entries;
+}
+
+void SorvaneScanTest::deepScan()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    file(QStringLiteral("a.txt"), "plain@example.com esc&#64;example.com");
+    file(QStringLiteral("b.txt"), "next&#x40;example.com");
+    qputenv("SORVANE_DECODE_FAULT", fault);
+    const auto unset = qScopeGuard([] { qunsetenv("SORVANE_DECODE_FAULT"); });
+    const Result result = run({"--deep", "a.txt", "b.txt"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.err, err);
+}
+
+void SorvaneScanTest::deepProblemLines_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("the file itself") << QString() << QByteArray("dir/in.zip: read error\n");
+    QTest::newRow("a member") << QStringLiteral("word/document.xml")
+                              << QByteArray("dir/in.zip: word/document.xml: read error\n");
+}
+
+void SorvaneScanTest::deepProblemLines()
+{
+    QFETCH(QString, member);
+    QFETCH(QByteArray, line);
+    std::FILE* err = std::tmpfile();
+    QVERIFY(err);
+    const auto closeErr = qScopeGuard([err] { std::fclose(err); });
+    sorvane::cli::CliHooks hooks(err);
+    hooks.deepProblem(QStringLiteral("dir/in.zip"), member, QStringLiteral("read error"));
+    std::rewind(err);
+    char buffer[256] = {};
+    const size_t count = std::fread(buffer, 1, sizeof buffer, err);
+    QCOMPARE(QByteArray(buffer, static_cast<qsizetype>(count)), line);
+}
+
+void SorvaneScanTest::deepScanNeedsTheWorker()
+{
+    if (QFileInfo(sorvane::decodeWorkerFolders().last() + QStringLiteral("/sorvane-decode")).exists())
+        QSKIP("sorvane-decode is installed here");
+    const QString alone = path(QStringLiteral("alone/sorvane-scan"));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("alone")));
+    QVERIFY(QFile::copy(QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), alone));
+    const QString input = file(QStringLiteral("in.txt"), "user@example.com");
+    for (const bool deep : {false, true}) {
+        QProcess process;
+        process.start(alone, deep ? QStringList{"--deep", input} : QStringList{input});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), deep ? 2 : 0);
+        QCOMPARE(process.readAllStandardOutput(), deep ? QByteArray() : QByteArray("user@example.com\n"));
+        if (deep)
+            QVERIFY(process.readAllStandardError().startsWith(
+                "sorvane-scan: --deep needs the decoding worker sorvane-decode, found in none of: " +
+                QFile::encodeName(path(QStringLiteral("alone"))) + ", "));
+    }
+}
+
+void SorvaneScanTest::deepScanOfANameThatIsNotUtf8()
+{
+    // sorvane-scan opens such a name through a /proc/self/fd alias; the worker must reach it too.
+    const QByteArray input = QFile::encodeName(m_dir->path()) + "/caf\xe9.txt";
+    QVERIFY(writeRaw(input, "esc&#64;example.com"));
+    const auto removeRawName = qScopeGuard([&] { std::remove(input.constData()); });
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {"-c", QStringLiteral("exec \"$0\" --deep \"$1/caf$(printf '\\351').txt\""),
+                   QStringLiteral(SORVANE_BIN_DIR "/sorvane-scan"), m_dir->path()});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("esc@example.com\n"));
+    QCOMPARE(process.readAllStandardError(), input + " + Plus  - Scan Completed\n");
+}
+
 #include "tst_sorvanescan.moc"

@@ -8,6 +8,10 @@
 
 namespace sorvane::test {
 
+// The markers of file scan list entries.
+inline const QString kPlus{kAddMarker};
+inline const QString kMinus{kRemoveMarker};
+
 class RecordingHooks : public ScanRunHooks {
 public:
     QStringList calls;
@@ -36,6 +40,10 @@ public:
     }
     void overflowDialogClosed(bool confirmed) override { calls << QStringLiteral("closed %1").arg(int(confirmed)); }
     void error(const QString& message) override { calls << QStringLiteral("error ") + message; }
+    void deepProblem(const QString& path, const QString& member, const QString& what) override
+    {
+        calls << QStringLiteral("deepProblem %1 | %2 | %3").arg(path, member, what);
+    }
 
     QStringList callsStartingWith(const QString& prefix) const
     {

@@ -14,15 +14,14 @@
 
 using namespace sorvane;
 using sorvane::test::contents;
+using sorvane::test::kMinus;
+using sorvane::test::kPlus;
 using sorvane::test::memoryAllowance;
 using sorvane::test::MemoryOpener;
 using sorvane::test::numberedAddress;
 using sorvane::test::RecordingHooks;
 
 namespace {
-
-const QString kPlus = QStringLiteral(" + Plus ");
-const QString kMinus = QStringLiteral(" - Minus");
 
 // A run over in-memory files, with the C order and the capacity check on.
 struct RunFixture {
