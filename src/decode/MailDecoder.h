@@ -8,7 +8,7 @@ namespace sorvane {
 // starting with its headers) or an mbox file of messages. Gives what a mail reader shows: every
 // header with its RFC 2047 encoded words decoded, and every part's content with its transfer
 // encoding (base64, quoted-printable, uuencode) undone, decoded one level down under the part's
-// file name or its number ("part 1.2"). Attachments are thus read in depth, whatever they hold.
+// file name or else "part" and its section number. Attachments are thus read in depth, whatever they hold.
 //
 // A mail file read to its end replaces its raw scan: the raw bytes of an encoded part give
 // fragments that are no address (quoted-printable's "=3D" and soft line breaks).
