@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace sorvane;
+using sorvane::bench::cpuSeconds;
 using sorvane::bench::median;
 
 namespace {
@@ -39,17 +40,6 @@ struct Pass {
     double cpuSeconds = 0;
     qint64 addresses = 0;
 };
-
-// User and system time of this process so far.
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 Pass rawPass(const QString& path, const CharSet& charset)
 {

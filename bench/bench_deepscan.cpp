@@ -23,19 +23,10 @@
 #include <vector>
 
 using namespace sorvane;
+using sorvane::bench::cpuSeconds;
 using sorvane::bench::median;
 
 namespace {
-
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // Notes when the raw scan read its last block and when the file's entry was marked.
 class TimingHooks : public ScanRunHooks {
